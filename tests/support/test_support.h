@@ -1,0 +1,14 @@
+// Helpers shared by the test programs.
+#pragma once
+#include <string>
+
+namespace testsupport {
+
+// Folder of the source tree and of the build tree.
+std::string source_dir();
+std::string binary_dir();
+
+// A fresh empty folder under the system's temporary folder; removed at exit.
+std::string temp_dir();
+
+} // namespace testsupport
