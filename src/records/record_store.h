@@ -211,7 +211,8 @@ int lm_rewrite_record(const void* record, int len);
 // end to end by segment) into index form in place: byte segments unchanged,
 // each signed 16-bit number sign-flipped and stored most significant byte
 // first, so that plain byte order is key order. `key_no` names an open
-// file's index; any other value uses the tender's layout. Returns 0.
+// file's index; any other value uses the tender's layout. Returns 0 and
+// leaves isam_err as it was (a pure conversion, used between reads).
 int lm_key_transform(int key_no, void* key);
 
 // The next greater / next smaller key than `target` in the index `key_no`,

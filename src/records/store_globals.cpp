@@ -1,0 +1,146 @@
+// The store's globals: definition table, current file, result code, the
+// open pairs with their statement cache, and initialisation.
+#include "records/store_internal.h"
+
+#include "shell/texts.h"
+#include "textwin/fatal.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr LmFileDef tender_layout()
+{
+    LmFileDef d{};
+    d.file_no = -1;
+    d.fixed_len = 48;
+    d.variable = 1;
+    d.key_len = 14;
+    d.compress = 1;
+    d.unique = 1;
+    d.skip_null_keys = 1;
+    d.segment_count = 7;
+    d.segments[0] = {0, 2, LM_SEG_BYTES};
+    for (int i = 0; i < 6; ++i)
+        d.segments[1 + i] = {2 + 2 * i, 2, LM_SEG_SIGNED16};
+    return d;
+}
+
+constexpr LmFileDef closed_slot()
+{
+    LmFileDef d{};
+    d.file_no = -1;
+    return d;
+}
+
+// Reading statements all return (index key, data-row key, record).
+#define READ_COLS                                                                  \
+    "SELECT k.key, d.key, d.rec FROM idx.keys AS k "                               \
+    "LEFT JOIN main.records AS d ON d.id = k.id "
+
+const char* const sql_text[lmstore::ST_COUNT] = {
+    READ_COLS "WHERE k.key = ?1",
+    READ_COLS "WHERE k.key >= ?1 ORDER BY k.key LIMIT 1",
+    READ_COLS "WHERE k.key >= ?1 AND k.key < ?2 ORDER BY k.key",
+    READ_COLS "WHERE k.key > ?1 AND k.key < ?2 ORDER BY k.key",
+    READ_COLS "WHERE k.key >= ?1 AND k.key < ?2 ORDER BY k.key DESC",
+    READ_COLS "WHERE k.key < ?1 AND k.key >= ?2 ORDER BY k.key DESC",
+    "SELECT key FROM idx.keys WHERE key > ?1 ORDER BY key LIMIT 1",
+    "SELECT key FROM idx.keys WHERE key < ?1 ORDER BY key DESC LIMIT 1",
+    "SELECT id FROM idx.keys WHERE key = ?1",
+    "INSERT INTO main.records(key, rec) VALUES(?1, ?2)",
+    "INSERT INTO idx.keys(key, id) VALUES(?1, ?2)",
+    "UPDATE idx.pair_info SET last_id = ?1 WHERE id = 1",
+    "UPDATE main.records SET key = ?2, rec = ?3 WHERE id = ?1",
+    "INSERT INTO main.records(id, key, rec) VALUES(?1, ?2, ?3)",
+    "DELETE FROM idx.keys WHERE key = ?1",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+};
+#undef READ_COLS
+
+} // namespace
+
+LmFileDef lm_file_defs[LM_MAX_FILES] = {tender_layout(), tender_layout(), closed_slot(),
+                                        closed_slot()};
+lm_file_desc* lm_curr_desc = nullptr;
+int lm_curr_file_num = 0;
+int isam_err = 0;
+
+namespace lmstore {
+
+Pair pairs[LM_MAX_FILES];
+bool store_ready = false;
+
+Pair* current_pair()
+{
+    lm_file_desc* desc = lm_curr_desc;
+    if (!desc || desc->data_no < 0 || desc->data_no % 2 != 0 || desc->data_no / 2 >= LM_MAX_FILES)
+        return nullptr;
+    Pair& p = pairs[desc->data_no / 2];
+    return p.open ? &p : nullptr;
+}
+
+Pair* pair_by_key_no(int key_no)
+{
+    if (key_no < 1 || key_no % 2 != 1 || key_no / 2 >= LM_MAX_FILES)
+        return nullptr;
+    Pair& p = pairs[key_no / 2];
+    return p.open ? &p : nullptr;
+}
+
+sqlite3_stmt* stmt(Pair& p, Stmt which)
+{
+    if (!p.stmt[which])
+        sqlite3_prepare_v3(p.db, sql_text[which], -1, SQLITE_PREPARE_PERSISTENT, &p.stmt[which],
+                           nullptr);
+    return p.stmt[which];
+}
+
+void drop_cursors(Pair& p)
+{
+    for (int i = ST_EQUAL; i <= ST_KEY_ID; ++i)
+        if (p.stmt[i])
+            sqlite3_reset(p.stmt[i]);
+    p.live_fwd = p.live_bwd = nullptr;
+}
+
+void finalize_all(Pair& p)
+{
+    for (auto& s : p.stmt) {
+        sqlite3_finalize(s);
+        s = nullptr;
+    }
+    p.live_fwd = p.live_bwd = nullptr;
+}
+
+int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+bool file_exists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+bool file_writable(const std::string& path)
+{
+    // Opening for update without truncating is the portable test.
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    return f.is_open();
+}
+
+} // namespace lmstore
+
+int lm_store_init()
+{
+    if (lmstore::store_ready)
+        return lmstore::result(LM_OK);
+    if (sqlite3_initialize() != SQLITE_OK) {
+        lm_fatal(lm_place("lmct1pcr", 194, lm_text(1704)), 1, 0);
+        return lmstore::result(LM_ERR_NO_SLOT);  // only with a presenter that returns
+    }
+    lmstore::store_ready = true;
+    return lmstore::result(LM_OK);
+}

@@ -1,0 +1,112 @@
+// Private state of the record store: the open pairs with their connection,
+// cached statements and position, shared by the store's source files.
+#pragma once
+#include "records/record_store.h"
+
+#include <sqlite3.h>
+#include <string>
+
+namespace lmstore {
+
+// Cached statements of an open pair. Reading statements return the
+// columns (index key, data-row key, record).
+enum Stmt : int {
+    ST_EQUAL,        // k.key = ?1
+    ST_GE,           // k.key >= ?1, ascending, one row
+    ST_SET_FIRST,    // ?1 <= k.key < ?2, ascending
+    ST_AFTER,        // ?1 < k.key < ?2, ascending
+    ST_SET_LAST,     // ?1 <= k.key < ?2, descending
+    ST_BEFORE,       // ?2 <= k.key < ?1, descending
+    ST_KEY_AFTER,    // next index key > ?1
+    ST_KEY_BEFORE,   // next index key < ?1
+    ST_KEY_ID,       // id of index key ?1
+    ST_INSERT_DATA,  // new data row (key, rec)
+    ST_INSERT_KEY,   // new index entry (key, id)
+    ST_LAST_ID,      // index's record of the newest data row
+    ST_UPDATE_DATA,  // data row id: key, rec
+    ST_INSERT_DATA_ID, // data row with a given id (repairs a missing row)
+    ST_DELETE_KEY,   // index entry key
+    ST_BEGIN,
+    ST_COMMIT,
+    ST_ROLLBACK,
+    ST_COUNT
+};
+
+struct Pair {
+    bool open = false;
+    int def = -1;                     // definition index
+    sqlite3* db = nullptr;
+    std::string data_path, index_path;
+    sqlite3_stmt* stmt[ST_COUNT] = {};
+
+    // Position: the key of the current record, and the current set.
+    bool has_current = false;
+    unsigned char current[LM_KEY_MAX] = {};
+    int set_len = 0;                              // significant length n
+    unsigned char set_low[LM_KEY_MAX] = {};       // the set's first n bytes
+    unsigned char set_high[LM_KEY_MAX + 1] = {};  // first key past the set
+    int set_high_len = 0;
+
+    // A reading statement still positioned on the current record, so that
+    // stepping continues it instead of seeking again (null: seek).
+    sqlite3_stmt* live_fwd = nullptr;
+    sqlite3_stmt* live_bwd = nullptr;
+};
+
+extern Pair pairs[LM_MAX_FILES];
+extern bool store_ready;
+
+// The pair of the current descriptor, or null (isam_err = LM_ERR_NOT_OPEN).
+Pair* current_pair();
+// The pair whose index has number key_no, or null.
+Pair* pair_by_key_no(int key_no);
+
+// Result stored in isam_err and returned.
+inline int result(int code)
+{
+    isam_err = code;
+    return code;
+}
+
+// The cached statement, prepared on first use (null when that fails).
+sqlite3_stmt* stmt(Pair& p, Stmt which);
+// Resets every reading statement and forgets the live cursors.
+void drop_cursors(Pair& p);
+// Finalises all statements.
+void finalize_all(Pair& p);
+
+// Bytes of a record its key is taken from (the end of the last segment).
+int key_span(const LmFileDef& def);
+// Record-form key of `record`, laid end to end by segment, into `key`.
+void key_from_record(const LmFileDef& def, const unsigned char* record, unsigned char* key);
+// Converts a record-form key into index form in place.
+void transform_key(const LmFileDef& def, unsigned char* key);
+// True when the definition skips keys of zero bytes and `key` is one.
+bool key_not_indexed(const LmFileDef& def, const unsigned char* key);
+
+// The definition as recorded in a pair, for comparing.
+std::string definition_text(const LmFileDef& def);
+
+// Delivers the row `st` stands on to the current descriptor and makes it
+// the current record: 0, or -1 when the record cannot be read.
+int deliver_row(Pair& p, sqlite3_stmt* st);
+
+// Runs one statement to completion; SQLite's code.
+int exec(sqlite3* db, const char* sql);
+
+// File helpers (portable).
+bool file_exists(const std::string& path);
+bool file_writable(const std::string& path);
+
+// Schema: application ids of the two files and the format version.
+constexpr int DATA_APP_ID = 0x50724C44;   // "PrLD"
+constexpr int INDEX_APP_ID = 0x50724C58;  // "PrLX"
+constexpr int FORMAT_VERSION = 1;
+
+// Applies the connection settings (exclusive locking, journal, durability).
+int configure_connection(sqlite3* db, bool durable);
+
+// Damaged index found while stepping: message, index deleted, program ends.
+[[noreturn]] void damaged_index(Pair& p);
+
+} // namespace lmstore

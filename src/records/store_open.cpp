@@ -1,0 +1,337 @@
+// Opening, creating and closing file pairs: the checks that tell a missing,
+// damaged, busy or foreign pair apart, and the physical size of the data file.
+#include "records/store_internal.h"
+
+#include "records/store_ui.h"
+#include "shell/exit.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace lmstore {
+
+int configure_connection(sqlite3* db, bool durable)
+{
+    const char* sql = durable ? "PRAGMA main.journal_mode=DELETE; PRAGMA idx.journal_mode=DELETE;"
+                                "PRAGMA main.synchronous=FULL; PRAGMA idx.synchronous=FULL;"
+                                "PRAGMA main.cache_size=-16384; PRAGMA idx.cache_size=-8192;"
+                              : "PRAGMA main.journal_mode=DELETE; PRAGMA idx.journal_mode=DELETE;"
+                                "PRAGMA main.synchronous=OFF; PRAGMA idx.synchronous=OFF;"
+                                "PRAGMA main.cache_size=-16384; PRAGMA idx.cache_size=-8192;";
+    return exec(db, sql);
+}
+
+namespace {
+
+// Opens `data` (without creating it) and attaches `index` as "idx", with
+// exclusive locking for both. 0 or SQLite's code; *db is set either way.
+int connect(const std::string& data, const std::string& index, bool create, sqlite3** db)
+{
+    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(data.c_str(), db, flags, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    sqlite3_extended_result_codes(*db, 1);
+    // Applies to every database attached later as well.
+    rc = exec(*db, "PRAGMA locking_mode=EXCLUSIVE");
+    if (rc != SQLITE_OK)
+        return rc;
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(*db, "ATTACH DATABASE ?1 AS idx", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, index.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+        rc = rc == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(*db);
+    }
+    sqlite3_finalize(st);
+    return rc;
+}
+
+bool busy(int rc)
+{
+    rc &= 0xFF;
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+
+// A query of one row; fills the callback's columns. SQLite's code, or
+// SQLITE_NOTFOUND when there is no row.
+template <class F>
+int query_row(sqlite3* db, const char* sql, F&& take)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            take(st);
+            rc = SQLITE_OK;
+        } else if (rc == SQLITE_DONE) {
+            rc = SQLITE_NOTFOUND;
+        }
+    }
+    sqlite3_finalize(st);
+    return rc;
+}
+
+std::string column_text(sqlite3_stmt* st, int i)
+{
+    const auto* t = sqlite3_column_text(st, i);
+    return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+std::string column_blob(sqlite3_stmt* st, int i)
+{
+    const void* b = sqlite3_column_blob(st, i);
+    return b ? std::string(static_cast<const char*>(b), static_cast<std::size_t>(sqlite3_column_bytes(st, i)))
+             : std::string();
+}
+
+// The checks of an open connection that holds the exclusive lock.
+int check_pair(sqlite3* db, const LmFileDef& def)
+{
+    int app = 0, version = 0;
+    std::string definition, pair_id;
+    if (query_row(db, "PRAGMA main.application_id", [&](sqlite3_stmt* st) { app = sqlite3_column_int(st, 0); }) ||
+        query_row(db, "PRAGMA main.user_version", [&](sqlite3_stmt* st) { version = sqlite3_column_int(st, 0); }))
+        return LM_ERR_MISSING;
+    if (app != DATA_APP_ID || version != FORMAT_VERSION)
+        return LM_ERR_MISSING;
+    if (query_row(db, "SELECT definition, pair_id FROM main.pair_info WHERE id = 1",
+                  [&](sqlite3_stmt* st) {
+                      definition = column_text(st, 0);
+                      pair_id = column_blob(st, 1);
+                  }))
+        return LM_ERR_MISSING;
+    sqlite3_int64 newest = 0;
+    if (query_row(db, "SELECT coalesce(max(id), 0) FROM main.records",
+                  [&](sqlite3_stmt* st) { newest = sqlite3_column_int64(st, 0); }))
+        return LM_ERR_MISSING;
+    if (definition != definition_text(def))
+        return LM_ERR_DEFINITION;
+
+    // The index must belong to this data file, have its definition and
+    // know its newest record; anything else is repaired by a rebuild.
+    int iapp = 0;
+    std::string idef, iid;
+    sqlite3_int64 last = -1;
+    if (query_row(db, "PRAGMA idx.application_id", [&](sqlite3_stmt* st) { iapp = sqlite3_column_int(st, 0); }) ||
+        iapp != INDEX_APP_ID)
+        return LM_ERR_DAMAGED;
+    if (query_row(db, "SELECT definition, pair_id, last_id FROM idx.pair_info WHERE id = 1",
+                  [&](sqlite3_stmt* st) {
+                      idef = column_text(st, 0);
+                      iid = column_blob(st, 1);
+                      last = sqlite3_column_int64(st, 2);
+                  }))
+        return LM_ERR_DAMAGED;
+    if (idef != definition || iid != pair_id || last != newest)
+        return LM_ERR_DAMAGED;
+    int rc = query_row(db, "SELECT count(*) FROM (SELECT 1 FROM idx.keys LIMIT 1)", [](sqlite3_stmt*) {});
+    if (rc != SQLITE_OK)
+        return LM_ERR_DAMAGED;
+    return LM_OK;
+}
+
+// Tells apart which file made a failed first read: 14 data, 15 index.
+int blame(sqlite3* db)
+{
+    int rc = query_row(db, "SELECT count(*) FROM main.sqlite_schema", [](sqlite3_stmt*) {});
+    return rc == SQLITE_OK ? LM_ERR_DAMAGED : LM_ERR_MISSING;
+}
+
+void close_db(sqlite3* db)
+{
+    if (db)
+        sqlite3_close_v2(db);
+}
+
+// One attempt at opening the pair of `slot`: 0 (p filled), 12, 14, 15,
+// 900 or LM_ERR_READ_ONLY.
+int open_pair(Pair& p, int def, const std::string& data, const std::string& index, bool durable)
+{
+    if (!file_exists(data))
+        return LM_ERR_MISSING;
+    if (!file_exists(index))
+        return LM_ERR_DAMAGED;
+    if (!file_writable(data) || !file_writable(index))
+        return LM_ERR_READ_ONLY;
+    sqlite3* db = nullptr;
+    int rc = connect(data, index, false, &db);
+    if (rc != SQLITE_OK) {
+        close_db(db);
+        return busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_MISSING;
+    }
+    if (configure_connection(db, durable) != SQLITE_OK) {
+        rc = sqlite3_errcode(db);
+        int code = busy(rc) ? LM_ERR_CANNOT_OPEN : blame(db);
+        close_db(db);
+        return code;
+    }
+    // Take the write lock once so that exclusive locking keeps others out.
+    rc = exec(db, "BEGIN EXCLUSIVE");
+    if (rc != SQLITE_OK) {
+        int code = busy(rc) ? LM_ERR_CANNOT_OPEN
+                   : (rc & 0xFF) == SQLITE_READONLY ? LM_ERR_READ_ONLY
+                                                    : blame(db);
+        close_db(db);
+        return code;
+    }
+    int code = check_pair(db, lm_file_defs[def]);
+    rc = exec(db, "COMMIT");
+    if (code == LM_OK && rc != SQLITE_OK)
+        code = busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_MISSING;
+    if (code != LM_OK) {
+        close_db(db);
+        return code;
+    }
+    p = Pair{};
+    p.open = true;
+    p.def = def;
+    p.db = db;
+    p.data_path = data;
+    p.index_path = index;
+    return LM_OK;
+}
+
+std::string join(const char* name, const char* ext) { return std::string(name) + ext; }
+
+void mark_open(int def)
+{
+    lm_file_defs[def].file_no = 2 * def;
+    lm_curr_desc->data_no = 2 * def;
+    lm_curr_desc->key_no = 2 * def + 1;
+}
+
+bool valid_def(int def) { return def >= 0 && def < LM_MAX_FILES; }
+
+} // namespace
+} // namespace lmstore
+
+int lm_open_file(int def, const char* path)
+{
+    using namespace lmstore;
+    lm_store_init();
+    if (!valid_def(def) || !lm_curr_desc)
+        return result(LM_ERR_NOT_OPEN);
+    LmFileDef& d = lm_file_defs[def];
+    if (path)
+        std::snprintf(d.name, sizeof d.name, "%s", path);
+    if (d.file_no != -1 || pairs[def].open)
+        lm_close_file(def);
+    const std::string data = join(d.name, lm_curr_desc->data_ext);
+    const std::string index = join(d.name, lm_curr_desc->index_ext);
+    const bool durable = !(lm_curr_desc->flags & LM_DESC_NO_SYNC);
+
+    int code = open_pair(pairs[def], def, data, index, durable);
+    // A busy pair is not rebuilt: the other program is using its index.
+    if (code == LM_ERR_MISSING || code == LM_ERR_DAMAGED || code == LM_ERR_DAMAGED_40 ||
+        code == LM_ERR_DAMAGED_124) {
+        if (lm_rebuild_file(def, lm_curr_desc->data_ext, lm_curr_desc->index_ext) == LM_OK)
+            code = open_pair(pairs[def], def, data, index, durable);
+    }
+    if (code == LM_ERR_CANNOT_OPEN && (!file_exists(data) || !file_exists(index)))
+        code = LM_ERR_MISSING;
+    if (code == LM_ERR_CANNOT_OPEN && file_exists(data)) {
+        lm_store_ui().file_busy(data.c_str());
+        lm_exit(0);
+    }
+    if (code == LM_OK)
+        mark_open(def);
+    return result(code);
+}
+
+int lm_create_file(int def, const char* path)
+{
+    using namespace lmstore;
+    lm_store_init();
+    if (!valid_def(def) || !lm_curr_desc)
+        return result(LM_ERR_NOT_OPEN);
+    LmFileDef& d = lm_file_defs[def];
+    if (path)
+        std::snprintf(d.name, sizeof d.name, "%s", path);
+    if (d.file_no != -1 || pairs[def].open)
+        lm_close_file(def);
+    const std::string data = join(d.name, lm_curr_desc->data_ext);
+    const std::string index = join(d.name, lm_curr_desc->index_ext);
+    if (file_exists(data) || file_exists(index))
+        return result(LM_ERR_EXISTS);
+
+    sqlite3* db = nullptr;
+    int rc = connect(data, index, true, &db);
+    if (rc == SQLITE_OK)
+        rc = configure_connection(db, !(lm_curr_desc->flags & LM_DESC_NO_SYNC));
+    if (rc == SQLITE_OK) {
+        std::string sql =
+            "BEGIN EXCLUSIVE;"
+            "PRAGMA main.application_id=" + std::to_string(DATA_APP_ID) + ";"
+            "PRAGMA main.user_version=" + std::to_string(FORMAT_VERSION) + ";"
+            "PRAGMA idx.application_id=" + std::to_string(INDEX_APP_ID) + ";"
+            "PRAGMA idx.user_version=" + std::to_string(FORMAT_VERSION) + ";"
+            "CREATE TABLE main.pair_info(id INTEGER PRIMARY KEY, pair_id BLOB NOT NULL,"
+            " definition TEXT NOT NULL);"
+            "CREATE TABLE main.records(id INTEGER PRIMARY KEY, key BLOB NOT NULL, rec BLOB);"
+            "CREATE TABLE idx.pair_info(id INTEGER PRIMARY KEY, pair_id BLOB NOT NULL,"
+            " definition TEXT NOT NULL, last_id INTEGER NOT NULL);"
+            "CREATE TABLE idx.keys(key BLOB PRIMARY KEY, id INTEGER NOT NULL) WITHOUT ROWID;";
+        rc = exec(db, sql.c_str());
+    }
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(db, "INSERT INTO main.pair_info VALUES(1, randomblob(16), ?1)", -1,
+                                &st, nullptr);
+        if (rc == SQLITE_OK) {
+            std::string text = definition_text(d);
+            sqlite3_bind_text(st, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+            rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+        }
+        sqlite3_finalize(st);
+    }
+    if (rc == SQLITE_OK)
+        rc = exec(db, "INSERT INTO idx.pair_info SELECT id, pair_id, definition, 0 FROM main.pair_info;"
+                      "COMMIT;");
+    close_db(db);
+    if (rc != SQLITE_OK) {
+        std::error_code ec;
+        for (const std::string& f : {data, index, data + "-journal", index + "-journal"})
+            std::filesystem::remove(f, ec);
+        return result(LM_ERR_CREATE_FAILED);
+    }
+    return lm_open_file(def, nullptr);
+}
+
+int lm_close_file(int def)
+{
+    using namespace lmstore;
+    if (!valid_def(def))
+        return result(LM_OK);
+    Pair& p = pairs[def];
+    if (p.open) {
+        finalize_all(p);
+        close_db(p.db);
+        p = Pair{};
+    }
+    LmFileDef& d = lm_file_defs[def];
+    if (d.file_no != -1 && lm_curr_desc && lm_curr_desc->data_no == d.file_no) {
+        lm_curr_desc->data_no = -1;
+        lm_curr_desc->key_no = -1;
+    }
+    d.file_no = -1;
+    return result(LM_OK);
+}
+
+long long lm_file_size()
+{
+    lmstore::Pair* p = lmstore::current_pair();
+    if (!p) {
+        lmstore::result(LM_ERR_NOT_OPEN);
+        return -1;
+    }
+    std::error_code ec;
+    auto size = std::filesystem::file_size(p->data_path, ec);
+    if (ec) {
+        lmstore::result(LM_ERR_MISSING);
+        return -1;
+    }
+    lmstore::result(LM_OK);
+    return static_cast<long long>(size);
+}

@@ -1,0 +1,162 @@
+// Sets of records sharing a key prefix: starting, stepping both ways while
+// skipping unreadable records, restarting at the current record, and the
+// first / last record of the file.
+#include "records/store_internal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace lmstore {
+namespace {
+
+// The set of keys whose first n bytes are `prefix`: [set_low, set_high).
+void set_bounds(Pair& p, const unsigned char* prefix, int n)
+{
+    const int key_len = std::clamp(lm_file_defs[p.def].key_len, 0, int(LM_KEY_MAX));
+    n = std::clamp(n, 0, key_len);
+    p.set_len = n;
+    for (int i = 0; i < n; ++i)
+        p.set_high[i] = p.set_low[i] = prefix[i];
+    for (int i = n - 1; i >= 0; --i) {
+        if (p.set_high[i] != 0xFF) {
+            ++p.set_high[i];
+            p.set_high_len = i + 1;
+            return;
+        }
+    }
+    // no bound: longer than any key and 0xFF throughout
+    std::memset(p.set_high, 0xFF, sizeof p.set_high);
+    p.set_high_len = key_len + 1;
+}
+
+// Steps `st` to the next readable row (or the next row when `skip` is
+// false): 0, -1 (not skipping), 101, or the SQLite error as LM_ERR_READ_FAILED.
+int step_rows(Pair& p, sqlite3_stmt* st, bool skip, bool first_step_only_fails)
+{
+    bool first = true;
+    for (;;) {
+        int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            int code = deliver_row(p, st);
+            if (code == LM_OK || !skip)
+                return code;
+            first = false;
+            continue;
+        }
+        if (rc == SQLITE_DONE)
+            return LM_ERR_NOT_FOUND;
+        // Only the first fetch of a new set is returned as an error; a
+        // failure further on is the index breaking under our feet.
+        if (first && first_step_only_fails)
+            return LM_ERR_READ_FAILED;
+        damaged_index(p);
+    }
+}
+
+// Starts a cursor: `which` with ?1 = low (low_len bytes) and ?2 = the other
+// bound of the set; reads the first row.
+int start(Stmt which, const unsigned char* low, int low_len, bool skip, bool forward)
+{
+    Pair* p = current_pair();
+    if (!p)
+        return result(LM_ERR_NOT_OPEN);
+    sqlite3_stmt* st = stmt(*p, which);
+    if (!st)
+        return result(LM_ERR_READ_FAILED);
+    // A zero-length blob needs a non-null pointer (null binds NULL).
+    static const unsigned char none = 0;
+    sqlite3_bind_blob(st, 1, low_len ? low : &none, low_len, SQLITE_TRANSIENT);
+    if (which == ST_BEFORE)
+        sqlite3_bind_blob(st, 2, p->set_low, p->set_len, SQLITE_STATIC);
+    else
+        sqlite3_bind_blob(st, 2, p->set_high, p->set_high_len, SQLITE_STATIC);
+    int code = step_rows(*p, st, skip, true);
+    if (code == LM_OK || code == LM_ERR_UNREADABLE) {
+        (forward ? p->live_fwd : p->live_bwd) = st;
+    } else {
+        sqlite3_reset(st);
+        lm_curr_desc->var_len = 0;
+    }
+    return result(code);
+}
+
+int start_set(const void* target, int n, bool last)
+{
+    Pair* p = current_pair();
+    if (!p)
+        return result(LM_ERR_NOT_OPEN);
+    drop_cursors(*p);
+    set_bounds(*p, static_cast<const unsigned char*>(target), n);
+    return start(last ? ST_SET_LAST : ST_SET_FIRST, p->set_low, p->set_len, true, !last);
+}
+
+int step(bool forward)
+{
+    Pair* p = current_pair();
+    if (!p)
+        return result(LM_ERR_NOT_OPEN);
+    sqlite3_stmt* live = forward ? p->live_fwd : p->live_bwd;
+    if (!live) {
+        drop_cursors(*p);
+        if (!p->has_current)
+            return result(LM_ERR_NOT_FOUND);
+        live = stmt(*p, forward ? ST_AFTER : ST_BEFORE);
+        if (!live)
+            damaged_index(*p);
+        sqlite3_bind_blob(live, 1, p->current, lm_file_defs[p->def].key_len, SQLITE_STATIC);
+        if (forward)
+            sqlite3_bind_blob(live, 2, p->set_high, p->set_high_len, SQLITE_STATIC);
+        else
+            sqlite3_bind_blob(live, 2, p->set_low, p->set_len, SQLITE_STATIC);
+    } else {
+        // Leave the cursor of the other direction: it no longer stands here.
+        sqlite3_stmt*& other = forward ? p->live_bwd : p->live_fwd;
+        if (other) {
+            sqlite3_reset(other);
+            other = nullptr;
+        }
+    }
+    int code = step_rows(*p, live, true, false);
+    if (code == LM_OK) {
+        (forward ? p->live_fwd : p->live_bwd) = live;
+    } else {
+        sqlite3_reset(live);
+        (forward ? p->live_fwd : p->live_bwd) = nullptr;
+        lm_curr_desc->var_len = 0;
+    }
+    return result(code);
+}
+
+int end_record(bool last)
+{
+    Pair* p = current_pair();
+    if (!p)
+        return result(LM_ERR_NOT_OPEN);
+    drop_cursors(*p);
+    set_bounds(*p, nullptr, 0);
+    return start(last ? ST_SET_LAST : ST_SET_FIRST, p->set_low, 0, false, !last);
+}
+
+} // namespace
+} // namespace lmstore
+
+int lm_first_in_set(const void* target, int n) { return lmstore::start_set(target, n, false); }
+int lm_last_in_set(const void* target, int n) { return lmstore::start_set(target, n, true); }
+int lm_next_in_set() { return lmstore::step(true); }
+int lm_prev_in_set() { return lmstore::step(false); }
+int lm_first_record() { return lmstore::end_record(false); }
+int lm_last_record() { return lmstore::end_record(true); }
+
+int lm_restart_set(int n)
+{
+    lmstore::Pair* p = lmstore::current_pair();
+    if (!p)
+        return lmstore::result(LM_ERR_NOT_OPEN);
+    if (!p->has_current)
+        return lmstore::result(LM_ERR_NO_CURRENT);
+    lmstore::drop_cursors(*p);
+    unsigned char here[LM_KEY_MAX];
+    std::memcpy(here, p->current, sizeof here);
+    lmstore::set_bounds(*p, here, n);
+    return lmstore::start(lmstore::ST_SET_FIRST, here, lm_file_defs[p->def].key_len, true, true);
+}
