@@ -1,0 +1,155 @@
+// tender-tool: the issuer's side. Makes tender pairs from JSON, dumps them
+// back, runs the opening gates and generates synthetic tenders.
+#include "tender_json.h"
+
+#include "records/store_ui.h"
+#include "shell/state.h"
+#include "shell/texts.h"
+#include "tender/tender_file.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QStringList>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char usage[] =
+    "usage:\n"
+    "  tender-tool make [--force] SOURCE.json TENDER\n"
+    "  tender-tool dump TENDER\n"
+    "  tender-tool check TENDER\n"
+    "  tender-tool generate --items N [--levels 2|3] [--seed S] [--hebrew] [--force] TENDER\n"
+    "TENDER is the path of the pair with or without \".lrm\".\n";
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "tender-tool: %s\n", message.toLocal8Bit().constData());
+    return 2;
+}
+
+int cmd_make(const QStringList& args)
+{
+    bool force = false;
+    QStringList pos;
+    for (const QString& a : args) {
+        if (a == "--force")
+            force = true;
+        else
+            pos << a;
+    }
+    if (pos.size() != 2)
+        return fail(QString("make needs SOURCE.json and TENDER\n") + usage);
+    QFile f(pos[0]);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(QString("cannot read %1").arg(pos[0]));
+    QJsonParseError perr;
+    QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &perr);
+    if (!doc.isObject())
+        return fail(QString("%1: not a JSON object (%2 at offset %3)")
+                        .arg(pos[0], perr.errorString())
+                        .arg(perr.offset));
+    QString error;
+    if (tt_make(doc.object(), pos[1], force, &error) != 0)
+        return fail(error);
+    return 0;
+}
+
+int cmd_dump(const QStringList& args)
+{
+    if (args.size() != 1)
+        return fail(QString("dump needs TENDER\n") + usage);
+    QJsonObject out;
+    QString error;
+    if (tt_dump(args[0], &out, &error) != 0)
+        return fail(error);
+    QByteArray text = QJsonDocument(out).toJson(QJsonDocument::Indented);
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
+    return 0;
+}
+
+void busy_refused(const char* data_path)
+{
+    std::printf("%s: refused: the pair is held by another program\n", data_path);
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+int cmd_check(const QStringList& args)
+{
+    if (args.size() != 1)
+        return fail(QString("check needs TENDER\n") + usage);
+    // The store would wait for a key and end with 0 on a busy pair.
+    LmStoreUi ui{nullptr, busy_refused};
+    lm_set_store_ui(&ui);
+    QByteArray path = args[0].toLocal8Bit();
+    LmTenderCheck c;
+    int gate = lm_tender_check(path.constData(), &c);
+    std::printf("%s: %s\n", path.constData(), lm_tender_gate_text(c.gate));
+    if (c.gate == LM_GATE_SIZE)
+        std::printf("  size stamp %d, data file %lld bytes%s\n", c.size_stamp, c.data_size,
+                    c.rebuilt ? " (after rebuilding the index)" : "");
+    if (c.gate == LM_GATE_VERSION || c.gate == LM_GATE_FORMAT_LEVEL)
+        std::printf("  F = (%5.2f, %5.2f)\n", c.file_value, lm_program_version_value);
+    if (c.gate == LM_GATE_OPEN)
+        std::printf("  store code %d\n", c.store_code);
+    return gate == LM_GATE_USABLE ? 0 : 1;
+}
+
+int cmd_generate(const QStringList& args)
+{
+    int items = -1, levels = 3;
+    unsigned seed = 1;
+    bool hebrew = false, force = false;
+    QStringList pos;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        bool ok = true;
+        if (a == "--items" && i + 1 < args.size())
+            items = args[++i].toInt(&ok);
+        else if (a == "--levels" && i + 1 < args.size())
+            levels = args[++i].toInt(&ok);
+        else if (a == "--seed" && i + 1 < args.size())
+            seed = args[++i].toUInt(&ok);
+        else if (a == "--hebrew")
+            hebrew = true;
+        else if (a == "--force")
+            force = true;
+        else
+            pos << a;
+        if (!ok)
+            return fail(QString("bad number after %1").arg(a));
+    }
+    if (items < 0 || (levels != 2 && levels != 3) || pos.size() != 1)
+        return fail(QString("generate needs --items N, --levels 2 or 3, and TENDER\n") + usage);
+    QString error;
+    if (tt_make(tt_generate(items, levels, seed, hebrew), pos[0], force, &error) != 0)
+        return fail(error);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    lm_state_create();
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    QString cmd = args.takeFirst();
+    if (cmd == "make")
+        return cmd_make(args);
+    if (cmd == "dump")
+        return cmd_dump(args);
+    if (cmd == "check")
+        return cmd_check(args);
+    if (cmd == "generate")
+        return cmd_generate(args);
+    std::fputs(usage, stderr);
+    return 2;
+}
