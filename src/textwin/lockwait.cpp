@@ -1,0 +1,99 @@
+// The locked-file window.
+#include "textwin/lockwait.h"
+
+#include "shell/exit.h"
+#include "shell/texts.h"
+#include "textwin/buttons.h"
+#include "textwin/cells.h"
+#include "textwin/fatal.h"
+#include "textwin/keys.h"
+#include "textwin/window.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+int lm_lockwdo = 0;
+
+namespace {
+int saved_freeze = 0;
+}
+
+void lm_shorten_path(const char* path, char* out, int max)
+{
+    std::string p = path ? path : "";
+    if (static_cast<int>(p.size()) <= max) {
+        std::snprintf(out, static_cast<std::size_t>(max) + 1, "%s", p.c_str());
+        return;
+    }
+    // Keep the start (the drive or root) and as much of the end as fits.
+    std::size_t cut = p.find_first_of("/\\", 1);
+    std::string head = cut != std::string::npos && cut < 4 ? p.substr(0, cut + 1) : "";
+    int room = max - static_cast<int>(head.size()) - 3;
+    if (room < 1) {
+        head.clear();
+        room = max - 3;
+    }
+    std::string tail = p.substr(p.size() - static_cast<std::size_t>(room));
+    std::snprintf(out, static_cast<std::size_t>(max) + 1, "%s...%s", head.c_str(), tail.c_str());
+}
+
+void lmlockwait(const char* path, int on)
+{
+    if (!on) {
+        if (lm_lockwdo) {
+            wclose(lm_lockwdo);
+            lm_lockwdo = 0;
+        }
+        wfreeze = saved_freeze;
+        return;
+    }
+    saved_freeze = wfreeze;
+    wfreeze = 0;
+    if (!lm_lockwdo) {
+        QFileInfo fi(QString::fromLocal8Bit(path ? path : ""));
+        QByteArray folder = fi.path().toLocal8Bit();
+        QByteArray name = fi.fileName().toLocal8Bit();
+        if (folder == ".")
+            folder.clear();
+        char sname[64], sfolder[64];
+        lm_shorten_path(name.constData(), sname, 50);
+        lm_shorten_path(folder.constData(), sfolder, 50);
+        int width = std::max({35, static_cast<int>(std::strlen(sname)) + 4,
+                              static_cast<int>(std::strlen(sfolder)) + 5});
+        int wno = cbwopen_nocheck(14, 0, 22, width, nullptr, W_DIALOG | 0x0008 | W_BORDER, 0, 0,
+                                  2, 0);
+        if (wno < 0) {
+            lm_fatal("Lockwdo", 1, 0);
+            return;
+        }
+        lm_lockwdo = wno;
+        wcentrev(wno);
+        wcentreh(wno);
+        int previous = wselect(wno);
+        atpush(AT_CENTRE);
+        atsay(0, 0, lm_text(4049));
+        atsay(1, 0, sname);
+        if (*sfolder)
+            atsay(2, 0, sfolder);
+        atsay(3, 0, lm_text(4050));
+        atsay(4, 0, lm_text(4051));
+        atpop();
+        static const int help_action[] = {32};
+        wbuttonsa(wno, 1, help_action, 1);
+        if (wisopen(previous))
+            wselect(previous);
+    }
+    wshow(lm_lockwdo);
+    bell();
+}
+
+int lmlockcheck(const char* path)
+{
+    if (!path || !QFileInfo::exists(QString::fromLocal8Bit(path)))
+        return 0;
+    lmlockwait(path, 1);
+    getone();
+    lm_exit(0);
+}

@@ -1,0 +1,15 @@
+// The locked-file window: shown while a file is held by another program.
+#pragma once
+
+// on 1: opens (once) and shows the window naming path, rings the bell;
+// on 0: closes it. wfreeze is cleared meanwhile and restored.
+void lmlockwait(const char* path, int on);
+// When a file exists at path: shows the window, waits for one key and ends
+// the program with exit code 0. Returns 0 when there is no such file.
+int lmlockcheck(const char* path);
+
+// Window number of the open locked-file window (0 when none).
+extern int lm_lockwdo;
+
+// A path shortened for display within max characters.
+void lm_shorten_path(const char* path, char* out, int max);

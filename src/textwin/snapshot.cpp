@@ -1,0 +1,173 @@
+// Window snapshots for scripts and tests.
+#include "textwin/snapshot.h"
+
+#include "shell/state.h"
+#include "textwin/buttons.h"
+#include "textwin/cells.h"
+#include "textwin/celltext.h"
+#include "textwin/controls.h"
+#include "textwin/statusbar.h"
+#include "textwin/wdoform.h"
+#include "textwin/window.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPainter>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct Piece {
+    QRect rect;
+    QString text;
+};
+
+QString label_text(const TLmLabel* l) { return lm_cell_reading_text(l->Text.constData()); }
+
+void collect(QWidget* w, QWidget* form, std::vector<Piece>& out)
+{
+    for (QObject* o : w->children()) {
+        auto* c = qobject_cast<QWidget*>(o);
+        if (!c || !c->isVisibleTo(form) || c->inherits("TLmBaseStatusBar"))
+            continue;
+        if (auto* sub = qobject_cast<TWdoForm*>(c); sub && sub->isVisible())
+            continue; // an embedded window is a window of its own
+        QRect r(c->mapTo(form, QPoint(0, 0)), c->size());
+        if (auto* l = qobject_cast<TLmLabel*>(c)) {
+            QString t = label_text(l).trimmed();
+            if (!t.isEmpty())
+                out.push_back({r, t});
+            continue;
+        }
+        if (auto* b = qobject_cast<TLmKeyButton*>(c)) {
+            out.push_back({r, "[" + lm_cell_reading_text(b->Caption.constData()).trimmed() + "]"});
+            continue;
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) {
+            QString t = b->text();
+            t.remove(QChar(0x202D)).remove(QChar(0x202C)).remove('&');
+            out.push_back({r, "[" + t.trimmed() + "]"});
+            continue;
+        }
+        if (auto* m = qobject_cast<TLmMemo*>(c)) {
+            out.push_back({r, "<" + m->toPlainText() + ">"});
+            continue;
+        }
+        if (auto* cb = qobject_cast<TLmComboBox*>(c)) {
+            out.push_back({r, "<" + lm_cell_reading_text(cb->ShownText.constData()).trimmed() + ">"});
+            continue;
+        }
+        if (auto* v = qobject_cast<QAbstractItemView*>(c)) {
+            QAbstractItemModel* model = v->model();
+            if (model) {
+                for (int row = 0; row < model->rowCount(); ++row) {
+                    QStringList cells;
+                    for (int col = 0; col < model->columnCount(); ++col)
+                        cells << model->index(row, col).data().toString().trimmed();
+                    QRect rr = v->visualRect(model->index(row, 0));
+                    if (rr.isEmpty())
+                        continue;
+                    out.push_back({QRect(v->viewport()->mapTo(form, rr.topLeft()), rr.size()),
+                                   cells.join(" | ")});
+                }
+            }
+            continue;
+        }
+        collect(c, form, out);
+    }
+}
+
+QStringList rows_in_reading_order(std::vector<Piece> pieces, bool rtl)
+{
+    std::sort(pieces.begin(), pieces.end(),
+              [](const Piece& a, const Piece& b) { return a.rect.center().y() < b.rect.center().y(); });
+    QStringList lines;
+    size_t i = 0;
+    while (i < pieces.size()) {
+        // Pieces whose middles lie within half a line of each other share a row.
+        size_t j = i + 1;
+        int half = std::max(4, pieces[i].rect.height() / 2);
+        while (j < pieces.size() && pieces[j].rect.center().y() - pieces[i].rect.center().y() <= half)
+            ++j;
+        std::vector<Piece> row(pieces.begin() + static_cast<long>(i), pieces.begin() + static_cast<long>(j));
+        std::sort(row.begin(), row.end(), [rtl](const Piece& a, const Piece& b) {
+            return rtl ? a.rect.right() > b.rect.right() : a.rect.left() < b.rect.left();
+        });
+        QStringList texts;
+        for (const Piece& p : row)
+            texts << p.text;
+        lines << texts.join("  ");
+        i = j;
+    }
+    return lines;
+}
+
+} // namespace
+
+QString lm_snapshot_text()
+{
+    QStringList out;
+    for (int i = 1; i <= wno_active; ++i) {
+        int wno = wdisplay[i];
+        if (!wisopen(wno) || !(winfo[wno].flags & W_SHOWN) || !winfo[wno].form)
+            continue;
+        TWdoForm* f = winfo[wno].form;
+        QString title = winfo[wno].title ? lm_cell_reading_text(winfo[wno].title).trimmed()
+                                         : QString();
+        if (f->IsMainForm)
+            title = f->captionText();
+        out << QString("=== window %1: %2").arg(wno).arg(title);
+        std::vector<Piece> pieces;
+        collect(f, f, pieces);
+        // The title label is the heading already.
+        if (f->lblTitle)
+            pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                        [&](const Piece& p) { return p.text == title; }),
+                         pieces.end());
+        out << rows_in_reading_order(pieces, LmBiDiMode == 1);
+    }
+    if (VcMainWdo && winfo[VcMainWdo].form && winfo[VcMainWdo].form->StatusBar) {
+        QStringList fields;
+        for (TLmLabel* l : winfo[VcMainWdo].form->StatusBar->Fields)
+            fields << label_text(l).trimmed();
+        out << "=== status: " + fields.join(" | ");
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            out << "=== message: " + box->windowTitle() + ": " + box->text();
+    }
+    return out.join('\n') + '\n';
+}
+
+QImage lm_snapshot_image()
+{
+    if (!VcMainWdo || !winfo[VcMainWdo].form)
+        return QImage();
+    TWdoForm* main = winfo[VcMainWdo].form;
+    QImage image = main->grab().toImage();
+    QPainter p(&image);
+    QPoint origin = main->mapToGlobal(QPoint(0, 0));
+    for (int i = 1; i <= wno_active; ++i) {
+        int wno = wdisplay[i];
+        if (!wisopen(wno) || wno == VcMainWdo || !winfo[wno].form)
+            continue;
+        TWdoForm* f = winfo[wno].form;
+        if (!f->isWindow() || !f->isVisible())
+            continue;
+        QPoint at = f->mapToGlobal(QPoint(0, 0)) - origin;
+        QPixmap pic = f->grab();
+        p.drawPixmap(at, pic);
+        p.setPen(Qt::black);
+        p.drawRect(QRect(at, pic.size()).adjusted(0, 0, -1, -1));
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+            QPoint at = box->mapToGlobal(QPoint(0, 0)) - origin;
+            p.drawPixmap(at, box->grab());
+        }
+    }
+    return image;
+}
