@@ -2,6 +2,7 @@
 // and number pictures.
 #include "tender/tender_records.h"
 
+#include "platform/rounding.h"
 #include "records/record_store.h"
 #include "shell/state.h"
 #include "tender/tender_file.h"
@@ -226,28 +227,6 @@ void lm_level_code(const short* n, char* out, int long_code, int last_level)
 
 // ---- values -------------------------------------------------------------------
 
-namespace {
-
-// Money rounding: half away from zero after the small bias of the half unit,
-// tiny values to +0 and huge ones clamped.
-double round2(double value)
-{
-    double a = std::fabs(value);
-    if (a > 1e16)
-        return value >= 0 ? 1e16 : -1e16;
-    if (a < 1e-6)
-        return 0.0;
-    double scale = 1.0, half = 0.5;
-    for (int i = 0; i < 2; ++i) {
-        scale = 10 * scale;
-        half = 0.1 * half;
-    }
-    long double t = (static_cast<long double>(a) + half) * scale;
-    double r = std::floor(static_cast<double>(t)) / scale;
-    return value >= 0 ? r : -r;
-}
-
-} // namespace
 
 double lm_price_value(double price)
 {
