@@ -332,9 +332,6 @@ void lm_catalogue_to_dos_rtl(char* text, int capacity)
     std::string dos = logical_to_dos(utf8_to_u16(text, entry_length(text, capacity)), LM_DIR_RTL,
                                      nullptr, ' ');
     std::reverse(dos.begin(), dos.end());
-    // a cut keeps the start of the reading order, which is the visual end
-    if (dos.size() > static_cast<std::size_t>(capacity - 1))
-        dos.erase(0, dos.size() - (capacity - 1));
     store_cut(text, capacity, dos);
 }
 
