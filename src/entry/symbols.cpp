@@ -1,0 +1,4 @@
+// Symbols of number entry.
+#include "entry/symbols.h"
+
+int vcsym[3] = {'.', ',', '$'};
