@@ -1,31 +1,39 @@
 // Run-based reordering of one line between visual and logical order.
 #include "textwin/bidi.h"
 
+#include <string_view>
 #include <vector>
 
-namespace {
+namespace
+{
 
-bool is_hebrew(char16_t c) { return c >= 0x05D0 && c <= 0x05EA; }
-bool is_latin(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool is_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool is_hebrew(char16_t c)
+{
+    return c >= 0x05D0 && c <= 0x05EA;
+}
+bool is_latin(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool is_digit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // The letter-like symbols of code page 862 (bytes 0xE0-0xFE less the number
 // signs, tau and superscript two): they read as Latin letters.
 bool is_letter_like(char16_t c)
 {
-    switch (c) {
-    case 0x03B1: case 0x00DF: case 0x0393: case 0x03C0: case 0x03A3: case 0x03C3:
-    case 0x00B5: case 0x03A6: case 0x0398: case 0x03A9: case 0x03B4: case 0x221E:
-    case 0x03C6: case 0x03B5: case 0x2229: case 0x2261: case 0x2265: case 0x2264:
-    case 0x2320: case 0x2321: case 0x2248: case 0x2219: case 0x00B7: case 0x221A:
-    case 0x207F: case 0x25A0:
-        return true;
-    default:
-        return false;
-    }
+    static constexpr std::u16string_view symbols =
+        u"\u03B1\u00DF\u0393\u03C0\u03A3\u03C3\u00B5\u03A6\u0398\u03A9\u03B4\u221E\u03C6"
+        u"\u03B5\u2229\u2261\u2265\u2264\u2320\u2321\u2248\u2219\u00B7\u221A\u207F\u25A0";
+    return symbols.find(c) != std::u16string_view::npos;
 }
 
-bool is_wordish(char16_t c) { return is_latin(c) || is_letter_like(c); }
+bool is_wordish(char16_t c)
+{
+    return is_latin(c) || is_letter_like(c);
+}
 
 bool is_separator(char16_t c)
 {
@@ -37,8 +45,14 @@ bool is_number_sign(char16_t c)
     return c == 0x00BD || c == 0x00BC || c == 0x00B1 || c == 0x00F7 || c == 0x00B0;
 }
 
-bool is_sign_char(char16_t c) { return is_number_sign(c) || c == u'+' || c == u'-'; }
-bool is_unit_char(char16_t c) { return c == u'%' || c == u'$' || c == u'#'; }
+bool is_sign_char(char16_t c)
+{
+    return is_number_sign(c) || c == u'+' || c == u'-';
+}
+bool is_unit_char(char16_t c)
+{
+    return c == u'%' || c == u'$' || c == u'#';
+}
 
 bool is_operator_char(char16_t c)
 {
@@ -48,15 +62,7 @@ bool is_operator_char(char16_t c)
 // Characters that may stand between a word and a trailing number part.
 bool is_gap_mark(char16_t c)
 {
-    switch (c) {
-    case u' ': case u'"': case u'@': case u'+': case u'=': case u'-': case u'_':
-    case u'(': case u')': case u'*': case u'&': case u'^': case u'!': case u'~':
-    case u',': case u';': case u':': case u'?': case u'.': case u'/': case u'<':
-    case u'>': case u'}': case u'{': case u']': case u'[':
-        return true;
-    default:
-        return false;
-    }
+    return std::u16string_view(u" \"@+=-_()*&^!~,;:?./<>}{][").find(c) != std::u16string_view::npos;
 }
 
 // End of the run of `type` that begins at p.
@@ -142,15 +148,24 @@ int classify(char16_t c, int previous)
 char16_t lm_mirror_bracket(char16_t ch)
 {
     switch (ch) {
-    case u'(': return u')';
-    case u')': return u'(';
-    case u'{': return u'}';
-    case u'}': return u'{';
-    case u'[': return u']';
-    case u']': return u'[';
-    case u'<': return u'>';
-    case u'>': return u'<';
-    default: return ch;
+    case u'(':
+        return u')';
+    case u')':
+        return u'(';
+    case u'{':
+        return u'}';
+    case u'}':
+        return u'{';
+    case u'[':
+        return u']';
+    case u']':
+        return u'[';
+    case u'<':
+        return u'>';
+    case u'>':
+        return u'<';
+    default:
+        return ch;
     }
 }
 
@@ -247,9 +262,8 @@ int ReorderRuns(char16_t* text, int length, int direction)
 
         // 2. A segment of the other direction is reversed as a whole.
         if ((d == 0 && tk == LM_RUN_HEBREW) ||
-            (d == 1 && (tk == LM_RUN_WORD ||
-                        (tk == LM_RUN_NUMBER && t(k + 1) == LM_RUN_BLANKS && k + 3 < R &&
-                         t(k + 2) == LM_RUN_WORD)))) {
+            (d == 1 && (tk == LM_RUN_WORD || (tk == LM_RUN_NUMBER && t(k + 1) == LM_RUN_BLANKS &&
+                                              k + 3 < R && t(k + 2) == LM_RUN_WORD)))) {
             int m = k + 1;
             while (m < R && t(m) != base)
                 ++m;
@@ -284,14 +298,13 @@ int ReorderRuns(char16_t* text, int length, int direction)
         }
 
         // 3. A number segment of a right-to-left line.
-        if (d == 1 &&
-            (tk == LM_RUN_NUMBER ||
-             (tk == LM_RUN_UNIT && t(k + 1) == LM_RUN_NUMBER &&
-              (t(k + 2) == LM_RUN_BLANKS || k + 2 == R)) ||
-             (tk == LM_RUN_UNIT &&
-              ((t(k + 1) == LM_RUN_NUMBER && k + 2 < R && t(k + 2) != LM_RUN_BLANKS &&
-                t(k + 2) != LM_RUN_SIGN && t(k + 2) != LM_RUN_OPERATOR) ||
-               (t(k + 1) == LM_RUN_BLANKS && t(k + 2) == LM_RUN_NUMBER))))) {
+        if (d == 1 && (tk == LM_RUN_NUMBER ||
+                       (tk == LM_RUN_UNIT && t(k + 1) == LM_RUN_NUMBER &&
+                        (t(k + 2) == LM_RUN_BLANKS || k + 2 == R)) ||
+                       (tk == LM_RUN_UNIT &&
+                        ((t(k + 1) == LM_RUN_NUMBER && k + 2 < R && t(k + 2) != LM_RUN_BLANKS &&
+                          t(k + 2) != LM_RUN_SIGN && t(k + 2) != LM_RUN_OPERATOR) ||
+                         (t(k + 1) == LM_RUN_BLANKS && t(k + 2) == LM_RUN_NUMBER))))) {
             int m = k + 1;
             while (m < R && t(m) != LM_RUN_HEBREW && t(m) != LM_RUN_OTHER &&
                    t(m) != LM_RUN_OPERATOR)
@@ -339,13 +352,11 @@ int ReorderRuns(char16_t* text, int length, int direction)
                 if (j != e)
                     m = j + 1;
             }
-            if (e == 0 &&
-                ((t(m) == LM_RUN_OPERATOR && is_number_or_blank_number(m + 1)) ||
-                 (t(m + 1) == LM_RUN_OPERATOR && is_number_or_blank_number(m + 2)))) {
+            if (e == 0 && ((t(m) == LM_RUN_OPERATOR && is_number_or_blank_number(m + 1)) ||
+                           (t(m + 1) == LM_RUN_OPERATOR && is_number_or_blank_number(m + 2)))) {
                 int j = m;
-                while (j > k + off &&
-                       (t(j) == LM_RUN_BLANKS ||
-                        (t(j) == LM_RUN_SIGN && j > 0 && t(j - 1) != LM_RUN_NUMBER)))
+                while (j > k + off && (t(j) == LM_RUN_BLANKS ||
+                                       (t(j) == LM_RUN_SIGN && j > 0 && t(j - 1) != LM_RUN_NUMBER)))
                     --j;
                 m = t(j + 1) == LM_RUN_BLANKS ? j + 1 : j;
             }

@@ -7,14 +7,14 @@
 
 // Run types, tried in this order when a run begins.
 enum LmRunType : int {
-    LM_RUN_END = 0,       // closes a run list; its start is the text length
-    LM_RUN_HEBREW = 1,    // Hebrew letters
-    LM_RUN_WORD = 2,      // Latin letter or letter-like symbol, then those, digits, inner separators
-    LM_RUN_NUMBER = 3,    // digits, with separators between digits
-    LM_RUN_BLANKS = 4,    // blanks
-    LM_RUN_SIGN = 5,      // number signs, '+' or '-' right after a number
-    LM_RUN_UNIT = 6,      // '%', '$' or '#' right after a number
-    LM_RUN_OPERATOR = 7,  // '"', '-', '*', '+', '=' and separators
+    LM_RUN_END = 0,      // closes a run list; its start is the text length
+    LM_RUN_HEBREW = 1,   // Hebrew letters
+    LM_RUN_WORD = 2,     // Latin letter or letter-like symbol, then those, digits, inner separators
+    LM_RUN_NUMBER = 3,   // digits, with separators between digits
+    LM_RUN_BLANKS = 4,   // blanks
+    LM_RUN_SIGN = 5,     // number signs, '+' or '-' right after a number
+    LM_RUN_UNIT = 6,     // '%', '$' or '#' right after a number
+    LM_RUN_OPERATOR = 7, // '"', '-', '*', '+', '=' and separators
     LM_RUN_BACKSLASH = 8, // a backslash, then backslashes or operator characters
     LM_RUN_OTHER = 9,     // any other single character
 };

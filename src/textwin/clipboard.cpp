@@ -14,7 +14,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
 const char* const plain_mime = "text/plain";
 const char* const owner_mime = "application/x-lm-owner";
@@ -118,8 +119,7 @@ const char* lm_clipboard_mime(unsigned format)
     return named[format - first_named].mime.c_str();
 }
 
-bool DataToClipboard(QWidget* owner, const char* text, int length, unsigned format,
-                     int direction)
+bool DataToClipboard(QWidget* owner, const char* text, int length, unsigned format, int direction)
 {
     QClipboard* cb = clipboard();
     if (!cb || !text)

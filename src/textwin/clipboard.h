@@ -24,8 +24,7 @@ const char* lm_clipboard_mime(unsigned format);
 // "LM_TEXT" data are "H" (direction 1) or "E", the bytes, NUL. Plain-format
 // bytes are taken as Windows-1255. False, and the clipboard unchanged, when
 // there is no clipboard or no text.
-bool DataToClipboard(QWidget* owner, const char* text, int length, unsigned format,
-                     int direction);
+bool DataToClipboard(QWidget* owner, const char* text, int length, unsigned format, int direction);
 
 // Adds only the `format` data to what the clipboard holds, keeping its other
 // formats and its owner. For "LM_TEXT" the blanks of the caller's text are

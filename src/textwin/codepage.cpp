@@ -10,7 +10,8 @@
 #include <cstring>
 #include <new>
 
-namespace {
+namespace
+{
 
 // Bytes 0x80-0xFF of code page 862: the Hebrew letters, then the upper half
 // of code page 437.
@@ -212,8 +213,7 @@ std::string lm_cp1255_encode(std::u16string_view text)
     return out;
 }
 
-int PrepWinStringX(const char* dos, int length, int direction, char** ansi,
-                   std::u16string* utf16)
+int PrepWinStringX(const char* dos, int length, int direction, char** ansi, std::u16string* utf16)
 {
     if (!dos || length < 0)
         return -1;
@@ -329,8 +329,8 @@ void lm_catalogue_to_dos_rtl(char* text, int capacity)
 {
     if (!text || capacity <= 0)
         return;
-    std::string dos = logical_to_dos(utf8_to_u16(text, entry_length(text, capacity)), LM_DIR_RTL,
-                                     nullptr, ' ');
+    std::string dos =
+        logical_to_dos(utf8_to_u16(text, entry_length(text, capacity)), LM_DIR_RTL, nullptr, ' ');
     std::reverse(dos.begin(), dos.end());
     store_cut(text, capacity, dos);
 }

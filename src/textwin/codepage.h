@@ -58,8 +58,7 @@ int LrmWinToOem(char* text);
 int PrepWinStringX(const char* dos, int direction, char** ansi, std::u16string* utf16);
 
 // The same for the first `length` bytes of a text that need not end with NUL.
-int PrepWinStringX(const char* dos, int length, int direction, char** ansi,
-                   std::u16string* utf16);
+int PrepWinStringX(const char* dos, int length, int direction, char** ansi, std::u16string* utf16);
 
 // PrepWinStringX keeping only the Windows-1255 result.
 int PrepWinString(const char* dos, char** ansi, int direction);

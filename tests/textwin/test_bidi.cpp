@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::u16string U(const char* utf8)
 {
@@ -30,20 +31,20 @@ TEST(SplitRuns, RunTypesAndStarts)
 {
     const SplitCase cases[] = {
         {"", {}, {}},
-        {"3D", {3, 2}, {0, 1}},               // a digit always begins a number
-        {"A4", {2}, {0}},                     // digits inside a word belong to it
-        {"1,250.50", {3}, {0}},               // separators between digits stay inside
-        {"1,250.", {3, 7}, {0, 5}},           // a separator after the last digit: operator
-        {"12.5%", {3, 6}, {0, 4}},            // unit right after a number
-        {"%12", {9, 3}, {0, 1}},              // '%' not after a number is "other"
-        {"5+-", {3, 5}, {0, 1}},              // signs right after a number
-        {"30\xC2\xB1" "2", {3, 5, 3}, {0, 2, 3}}, // 30±2
-        {"- 5", {7, 4, 3}, {0, 1, 2}},        // '-' after a blank is an operator
-        {"\\-=\\x", {8, 2}, {0, 4}},          // backslash takes operator characters
+        {"3D", {3, 2}, {0, 1}},     // a digit always begins a number
+        {"A4", {2}, {0}},           // digits inside a word belong to it
+        {"1,250.50", {3}, {0}},     // separators between digits stay inside
+        {"1,250.", {3, 7}, {0, 5}}, // a separator after the last digit: operator
+        {"12.5%", {3, 6}, {0, 4}},  // unit right after a number
+        {"%12", {9, 3}, {0, 1}},    // '%' not after a number is "other"
+        {"5+-", {3, 5}, {0, 1}},    // signs right after a number
+        {"30±2", {3, 5, 3}, {0, 2, 3}},
+        {"- 5", {7, 4, 3}, {0, 1, 2}},          // '-' after a blank is an operator
+        {"\\-=\\x", {8, 2}, {0, 4}},            // backslash takes operator characters
         {"a.b c.", {2, 4, 2, 7}, {0, 3, 4, 5}}, // separator followed by a letter stays in the word
-        {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D  (x)", {1, 4, 9, 2, 9}, {0, 4, 6, 7, 8}},
-        {"\xCE\xB1\xCF\x80" "2", {2}, {0}},   // letter-like symbols are letters: απ2
-        {"\xCF\x84", {9}, {0}},               // tau is not among them
+        {"שלום  (x)", {1, 4, 9, 2, 9}, {0, 4, 6, 7, 8}},
+        {"απ2", {2}, {0}}, // letter-like symbols are letters
+        {"τ", {9}, {0}},   // tau is not among them
         {"מ\"ר", {1, 7, 1}, {0, 1, 2}},
     };
     for (const SplitCase& c : cases) {
@@ -77,16 +78,16 @@ TEST(FindTailGap, BlanksBetweenWordAndTrailingNumber)
         bool found;
         int start, end;
     } cases[] = {
-        {"ABC 12", true, 3, 3},
-        {"ABC   12", true, 3, 5},
-        {"A 5.", true, 1, 1},    // the scan passes the trailing '.'
-        {"AB(7", true, 2, 1},    // a mark but no blanks: an empty gap
-        {"ABC", false, 0, 0},    // a letter at the right end stops the scan
-        {"12 AB", false, 0, 0},  // the word is right of the number
-        {"12 34", false, 0, 0},  // no word at all
-        {"A 1B", false, 0, 0},   // a letter right of the digit
-        {"A12", false, 0, 0},    // digit preceded by a digit, then the letter stops
-        {"\xCE\xB1 9", true, 1, 1}, // α is a letter
+        {"ABC 12", true, 3, 3},   // the blank between word and number
+        {"ABC   12", true, 3, 5}, // every blank of the run
+        {"A 5.", true, 1, 1},     // the scan passes the trailing '.'
+        {"AB(7", true, 2, 1},     // a mark but no blanks: an empty gap
+        {"ABC", false, 0, 0},     // a letter at the right end stops the scan
+        {"12 AB", false, 0, 0},   // the word is right of the number
+        {"12 34", false, 0, 0},   // no word at all
+        {"A 1B", false, 0, 0},    // a letter right of the digit
+        {"A12", false, 0, 0},     // digit preceded by a digit, then the letter stops
+        {"α 9", true, 1, 1},      // α is a letter
     };
     for (const auto& c : cases) {
         std::u16string text = U(c.text);
@@ -197,13 +198,8 @@ TEST(ReorderRuns, BufferFormReturnsLengthAndTerminates)
 TEST(ReorderRuns, TwiceGivesBackTenderLines)
 {
     const char* lines[] = {
-        "שלום 123",
-        "בטון ב-30 120 מ\"ק",
-        "בטון B30 לפי ת\"י 118",
-        "צינור PVC 110 מ\"מ",
-        "קוטר (110 מ\"מ)",
-        "סטייה 30±2 מ\"מ",
-        "תאריך 12/03/2026",
+        "שלום 123",        "בטון ב-30 120 מ\"ק", "בטון B30 לפי ת\"י 118", "צינור PVC 110 מ\"מ",
+        "קוטר (110 מ\"מ)", "סטייה 30±2 מ\"מ",    "תאריך 12/03/2026",
     };
     for (const char* line : lines) {
         std::u16string text = U(line);

@@ -14,7 +14,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace {
+namespace
+{
 
 std::string dos(const char* utf8)
 {
@@ -26,8 +27,9 @@ std::string from_dos(const std::string& bytes)
     return QString::fromStdU16String(lm_cp862_decode(bytes)).toStdString();
 }
 
-class Clipboard : public ::testing::Test {
-protected:
+class Clipboard : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         cb = QGuiApplication::clipboard();

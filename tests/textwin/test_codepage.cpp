@@ -10,7 +10,8 @@
 #include <set>
 #include <string>
 
-namespace {
+namespace
+{
 
 std::u16string U(const char* utf8)
 {
@@ -64,8 +65,8 @@ TEST(Codepage862, HebrewLettersAndSymbols)
     struct {
         unsigned char byte;
         char16_t ch;
-    } others[] = {{0x9B, u'¢'}, {0x9E, u'₧'}, {0xAB, u'½'}, {0xAC, u'¼'}, {0xB3, u'│'},
-                  {0xC4, u'─'}, {0xDB, u'█'}, {0xE7, u'τ'}, {0xF1, u'±'}, {0xF6, u'÷'},
+    } others[] = {{0x9B, u'¢'}, {0x9E, u'₧'}, {0xAB, u'½'},  {0xAC, u'¼'}, {0xB3, u'│'},
+                  {0xC4, u'─'}, {0xDB, u'█'}, {0xE7, u'τ'},  {0xF1, u'±'}, {0xF6, u'÷'},
                   {0xF8, u'°'}, {0xFD, u'²'}, {0xFF, 0x00A0}};
     for (const auto& o : others)
         EXPECT_EQ(lm_cp862_to_unicode(o.byte), o.ch) << std::hex << int(o.byte);
@@ -180,7 +181,7 @@ TEST(LrmWinToOem, RightToLeftLines)
         {"(מ\"מ 110) רטוק", "קוטר (110 מ\"מ)"},
         {"ק`צ", "צ׳ק"},               // geresh -> '`'
         {"12 א", "א\xE2\x80\x8F 12"}, // right-to-left mark removed
-        {"abc def", "abc\tdef"},       // control characters become blanks
+        {"abc def", "abc\tdef"},      // control characters become blanks
         {"", ""},
     };
     for (const OemCase& c : cases) {
@@ -245,7 +246,8 @@ TEST(DisplayForms, RoundTripGivesBackStoredBytes)
 
 TEST(PrepWinStringX, GivesBothFormsAndControlsAsBlanks)
 {
-    const std::string stored = dos("שלום\x1F" "21\x7F");
+    const std::string stored = dos("שלום\x1F"
+                                   "21\x7F");
     char* a = nullptr;
     std::u16string wide;
     ASSERT_EQ(PrepWinStringX(stored.c_str(), 1, &a, &wide), 0);
@@ -300,7 +302,8 @@ TEST(DisplayForms, DosToDisplayAndBack)
     EXPECT_EQ(lm_dos_to_display(stored.c_str(), 8, 1).toStdString(), "שלום 123");
     EXPECT_TRUE(lm_dos_to_display(nullptr, 1).isEmpty());
 
-    EXPECT_EQ(lm_display_to_dos(QString::fromUtf8("שלום 123"), 1), QByteArray(dos("123 םולש").c_str()));
+    EXPECT_EQ(lm_display_to_dos(QString::fromUtf8("שלום 123"), 1),
+              QByteArray(dos("123 םולש").c_str()));
     EXPECT_EQ(lm_display_to_dos(QString::fromUtf8("Item שלום B"), 0),
               QByteArray(dos("Item םולש B").c_str()));
     EXPECT_EQ(lm_display_to_dos(QString::fromUtf8("צ׳ק α"), 1), QByteArray(dos("α ק`צ").c_str()));
