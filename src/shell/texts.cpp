@@ -41,16 +41,75 @@ bool read_file(const char* path, std::string* contents)
     return ok;
 }
 
+// Length of the printf conversion ("%d", "%5.2f", "%s" ...) at text[i], or 0.
+std::size_t conversion_length(const std::string& text, std::size_t i)
+{
+    if (text[i] != '%')
+        return 0;
+    std::size_t j = i + 1;
+    while (j < text.size() && std::strchr("-+ 0#", text[j]))
+        ++j;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9')
+        ++j;
+    if (j < text.size() && text[j] == '.') {
+        ++j;
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9')
+            ++j;
+    }
+    if (j < text.size() && text[j] == 'l')
+        ++j;
+    if (j < text.size() && std::strchr("dsuf", text[j]))
+        return j + 1 - i;
+    return 0;
+}
+
+// The converter reorders a right-to-left text into visual order; a
+// conversion ("%d") must come through whole so that the stored text still
+// works as a format. Each one travels as a Latin word, which keeps its
+// letters in order, and is put back afterwards.
+constexpr char token_mark[] = "QZQ";
+
+std::string protect_conversions(const std::string& text, std::vector<std::string>* conversions)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = conversion_length(text, i);
+        if (n == 0 || conversions->size() >= 26) {
+            out += text[i++];
+            continue;
+        }
+        out += token_mark;
+        out += static_cast<char>('a' + conversions->size());
+        conversions->push_back(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+void restore_conversions(std::string* text, const std::vector<std::string>& conversions)
+{
+    for (std::size_t k = 0; k < conversions.size(); ++k) {
+        const std::string token = token_mark + std::string(1, static_cast<char>('a' + k));
+        const std::size_t at = text->find(token);
+        if (at != std::string::npos)
+            text->replace(at, token.size(), conversions[k]);
+    }
+}
+
 std::string stored_form(const std::string& text, LmTextConvert convert)
 {
     if (!convert)
         return text.substr(0, LM_TEXT_MAX);
+    std::vector<std::string> conversions;
+    const std::string protected_text = protect_conversions(text, &conversions);
     // The UTF-8 form of a text may be longer in bytes than its stored form.
-    std::vector<char> work(text.size() + 1 < buffer_size ? buffer_size : text.size() + 1);
-    std::memcpy(work.data(), text.c_str(), text.size() + 1);
+    const std::size_t size = protected_text.size() + 1;
+    std::vector<char> work(size < buffer_size ? buffer_size : size);
+    std::memcpy(work.data(), protected_text.c_str(), size);
     convert(work.data(), static_cast<int>(work.size()));
     work.back() = '\0';
     std::string out(work.data());
+    restore_conversions(&out, conversions);
     if (out.size() > LM_TEXT_MAX)
         out.resize(LM_TEXT_MAX);
     return out;

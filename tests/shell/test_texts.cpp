@@ -5,6 +5,7 @@
 #include "shell/texts.h"
 #include "test_support.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -158,6 +159,37 @@ TEST(TextsLoad, StoredTextsAreCutTo254Characters)
     EXPECT_EQ(std::strlen(lm_text(1)), 254u);
     ASSERT_EQ(lm_load_texts(write_catalogue("1\tshort\n").c_str(), fill_capacity), 0);
     EXPECT_EQ(std::strlen(lm_text(1)), 254u);
+    lm_unload_texts();
+}
+
+// Stands in for the visual-order converter: reverses the order of the words
+// and keeps each word as it is.
+void reverse_words(char* text, int capacity)
+{
+    std::string in(text), out;
+    std::size_t end = in.size();
+    while (end > 0) {
+        std::size_t start = in.rfind(' ', end - 1);
+        start = start == std::string::npos ? 0 : start + 1;
+        if (!out.empty())
+            out += ' ';
+        out += in.substr(start, end - start);
+        end = start == 0 ? 0 : start - 1;
+    }
+    std::snprintf(text, static_cast<std::size_t>(capacity), "%s", out.c_str());
+}
+
+TEST(TextsLoad, PlaceholdersComeThroughTheConverterWhole)
+{
+    ASSERT_EQ(lm_load_texts(write_catalogue("1\tname %s page %d\n"
+                                            "2\t%5.2f and 100% and %%\n"
+                                            "3\tplain\n")
+                                .c_str(),
+                            reverse_words),
+              0);
+    EXPECT_STREQ(lm_text(1), "%d page %s name");
+    EXPECT_STREQ(lm_text(2), "%% and 100% and %5.2f");
+    EXPECT_STREQ(lm_text(3), "plain");
     lm_unload_texts();
 }
 

@@ -1,0 +1,123 @@
+// The catalogues as the editions store them: loaded through the code page
+// converters, every text keeps its width, loses no character, and the Hebrew
+// texts read back in the order they were written.
+#include "shell/state.h"
+#include "shell/text_catalogue.h"
+#include "shell/texts.h"
+#include "test_support.h"
+#include "textwin/codepage.h"
+
+#include <QString>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::map<int, std::string> entries(const std::string& file)
+{
+    std::map<int, std::string> out;
+    std::ifstream in(testsupport::source_dir() + "/texts/" + file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        int number = 0;
+        std::string text;
+        if (lm_catalogue_parse_line(line, &number, &text) == LM_LINE_ENTRY)
+            out.emplace(number, text);
+    }
+    return out;
+}
+
+std::map<int, int> limits()
+{
+    std::map<int, int> out;
+    std::ifstream in(testsupport::source_dir() + "/texts/limits.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        int number = 0, limit = 0;
+        if (fields >> number >> limit)
+            out[number] = limit;
+    }
+    return out;
+}
+
+// The stored text with its k-th "%d" from the left replaced by k repeated
+// twice ("11", "22" ...), which is what printf makes of it.
+std::string filled(const std::string& stored)
+{
+    std::string out;
+    int k = 0;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        if (stored.compare(i, 2, "%d") == 0) {
+            ++k;
+            out += std::string(2, static_cast<char>('0' + k));
+            ++i;
+        } else {
+            out += stored[i];
+        }
+    }
+    return out;
+}
+
+// What the user must read: argument k in the place of the placeholder that
+// is k-th in reading order, except that right-to-left texts, stored in
+// visual order, give argument 1 to the placeholder read last.
+QString filled_in_reading_order(const QString& text, int direction)
+{
+    QString out = text;
+    const int count = static_cast<int>(text.count(QStringLiteral("%d")));
+    for (int k = 1; k <= count; ++k) {
+        const int arg = direction == LM_DIR_RTL ? count - k + 1 : k;
+        out.replace(out.indexOf(QStringLiteral("%d")), 2, QString(2, QChar('0' + arg)));
+    }
+    return out;
+}
+
+struct Edition {
+    const char* file;
+    LmTextConvert convert;
+    int direction;
+};
+
+class StoredCatalogue : public ::testing::TestWithParam<Edition> {
+protected:
+    void TearDown() override { lm_unload_texts(); }
+};
+
+TEST_P(StoredCatalogue, KeepsWidthsAndReadsBackAsWritten)
+{
+    const Edition& e = GetParam();
+    const auto written = entries(e.file);
+    const auto widths = limits();
+    ASSERT_FALSE(written.empty());
+    ASSERT_EQ(lm_load_texts((testsupport::source_dir() + "/texts/" + e.file).c_str(), e.convert),
+              0);
+    for (const auto& [number, text] : written) {
+        const char* stored = lm_text_by_name(("mspt" + std::to_string(number)).c_str());
+        const auto width = widths.find(number);
+        ASSERT_NE(width, widths.end()) << number;
+        EXPECT_LE(static_cast<int>(std::strlen(stored)), width->second) << e.file << " " << number;
+        // A character the code page lacks would be stored as '?'.
+        const QString original = QString::fromUtf8(text.c_str());
+        EXPECT_EQ(QString::fromLatin1(stored).count('?'), original.count('?'))
+            << e.file << " " << number;
+        // Texts with placeholders are compared as the program shows them:
+        // filled from the left of the stored text, as printf fills them.
+        EXPECT_EQ(lm_dos_to_display(filled(stored).c_str(), e.direction),
+                  filled_in_reading_order(original, e.direction))
+            << e.file << " " << number;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, StoredCatalogue,
+                         ::testing::Values(Edition{"pricora.txt", lm_catalogue_to_dos_ltr, LM_DIR_LTR},
+                                           Edition{"pricorah.txt", lm_catalogue_to_dos_rtl,
+                                                   LM_DIR_RTL}));
+
+} // namespace
