@@ -23,6 +23,7 @@ int vckey[32] = {328, 336, 9,   371, 333, 331, 328, 336, 337, 329, 328,
 namespace {
 
 char32_t keyhit_char = 0;
+bool keyhit_exact = false;
 std::deque<std::pair<int, int>> queue;
 constexpr int queue_limit = 99;
 bool forced_shift = false;
@@ -144,6 +145,22 @@ void lm_record_key(int vk, int shift, char32_t typed)
     lm_keyhit_out = vk;
     lm_keyhit_shift = static_cast<std::uint8_t>(shift & 7);
     keyhit_char = typed;
+    keyhit_exact = false;
+}
+
+int lm_record_typed(char32_t ch)
+{
+    int shift = 0;
+    bool hebrew = false;
+    int vk = lm_layout_key_for(ch, &shift, &hebrew);
+    if (!vk) {
+        if (to_oem(ch) <= 0)
+            return -1;
+        vk = 0xE5; // a key with no table entry: the character decides
+    }
+    lm_record_key(vk, shift, ch);
+    keyhit_exact = true;
+    return 0;
 }
 
 void keyshiftfrom(int code)
@@ -180,11 +197,20 @@ int read_key(bool now)
     lm_keyhit_out = 0;
     lm_keyhit_shift = 0;
     keyhit_char = 0;
+    keyhit_exact = false;
     if (now || queue.empty()) {
         for (;;) {
             wait_for_key();
             int shift = lm_keyhit_shift;
-            int key = lm_translate_key(lm_keyhit_out, shift, keyhit_char);
+            int key;
+            if (keyhit_exact) {
+                key = to_oem(keyhit_char);
+                if (hebrew_layout)
+                    key = swap_brackets(key);
+            } else {
+                key = lm_translate_key(lm_keyhit_out, shift, keyhit_char);
+            }
+            keyhit_exact = false;
             Shift_st_curr = (shift & SS_SHIFT) ? 3 : 0;
             forceshift(1);
             if (key == 315 || key == 0) {

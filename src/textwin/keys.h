@@ -63,6 +63,11 @@ int lm_vk_from_qt(int qt_key, bool keypad);
 // Records a key-down as the key reader sees it.
 void lm_record_key(int vk, int shift, char32_t typed = 0);
 
+// Records a character as typed exactly (scripts): the key that types it on
+// our layouts, and the character itself as the result whatever the active
+// layout. Returns -1 when no key of our layouts types it.
+int lm_record_typed(char32_t ch);
+
 // Sends a synthesized key code to a window as a key-down (buttons, menus).
 void lm_send_keydown(TWdoForm* form, int code);
 

@@ -25,7 +25,8 @@ TLmBaseStatusBar::TLmBaseStatusBar(QWidget* parent, const QColor* colours, const
     if (parent)
         setGeometry(0, parent->height() - h, parent->width(), h);
     QFont font = lm_hebfont()->Font;
-    font.setPixelSize(std::max(6, h - 2));
+    // The field's height is the font's cell height, not its em size.
+    font.setPixelSize(std::max(6, (h - 2) * 3 / 4));
     font.setBold(true);
     for (int i = 0; i < count; ++i) {
         widths_.append(widths[i]);

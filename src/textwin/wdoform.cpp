@@ -207,8 +207,10 @@ void TWdoForm::ControlErase(const char* className)
 void TWdoForm::showWindow()
 {
     show();
-    raise();
-    activateWindow();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        raise();
+        activateWindow();
+    }
     setFocus();
 }
 
@@ -256,6 +258,12 @@ void TWdoForm::paintEvent(QPaintEvent* event)
 void TWdoForm::setCaptionText(const char* text)
 {
     caption_ = lm_cell_reading_text(text);
+    setWindowTitle(caption_);
+}
+
+void TWdoForm::setCaptionString(const QString& text)
+{
+    caption_ = text;
     setWindowTitle(caption_);
 }
 

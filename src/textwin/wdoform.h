@@ -78,6 +78,7 @@ public:
     void ShowModal();
     void showWindow();
     void setCaptionText(const char* text);
+    void setCaptionString(const QString& text);
     QString captionText() const { return caption_; }
     int clientWidth() const { return width(); }
     int clientHeight() const { return height(); }

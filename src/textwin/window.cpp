@@ -200,7 +200,7 @@ int wshow(int wno)
         return 0;
     }
     if (f && f->isVisible() && whidden(wno)) {
-        f->activateWindow();
+        f->setFocus();
         return 0;
     }
     w.flags |= W_SHOWN;

@@ -1,0 +1,222 @@
+// lm_main: edition, state records, fonts, the main window and its loop.
+#include "app/lm_main.h"
+
+#include "app/app_hooks.h"
+#include "app/app_settings.h"
+#include "app/exit_handler.h"
+#include "app/opening.h"
+#include "app/ui_hooks.h"
+#include "shell/exit.h"
+#include "shell/state.h"
+#include "shell/texts.h"
+#include "textwin/cellfont.h"
+#include "textwin/cells.h"
+#include "textwin/codepage.h"
+#include "textwin/keys.h"
+#include "textwin/mainwdo.h"
+#include "textwin/statusbar.h"
+#include "textwin/wdoform.h"
+#include "textwin/window.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QLabel>
+#include <QDir>
+#include <QScreen>
+#include <QStyle>
+#include <cstring>
+
+LmFileChoice* lm_file_choice = nullptr;
+LmTenderFormat* lm_tender_format = nullptr;
+
+namespace {
+
+const char* install_folder = "\\Pricora";
+
+void copy(char* out, std::size_t size, const char* text)
+{
+    std::snprintf(out, size, "%s", text ? text : "");
+}
+
+// The main window waits for keys until Escape when no command loop is set.
+void wait_for_escape()
+{
+    while (getone() != K_ESC) {
+    }
+}
+
+// The main window's activation: the opening sequence, then the commands.
+void run_commands(void*)
+{
+    lm_opening_sequence();
+    if (lm_app_hooks.command_loop)
+        lm_app_hooks.command_loop();
+    else
+        wait_for_escape();
+    lm_exit(0);
+}
+
+void fill_tender_format()
+{
+    static LmTenderFormat format;
+    std::memset(&format, 0, sizeof format);
+    lm_tender_format = &format;
+    for (int level = 1; level <= 5; ++level)
+        copy(format.level_names[level], sizeof format.level_names[level], lm_text(1717 + level));
+    const int headings[3] = {1710, 1713, 1723};
+    const int labels[3][4] = {{1711, 1712, 0, 0}, {1714, 1715, 1716, 1717}, {1724, 1725, 1726, 1727}};
+    for (int g = 0; g < 3; ++g) {
+        copy(format.option_heading[g], sizeof format.option_heading[g], lm_text(headings[g]));
+        for (int i = 0; i < 4; ++i)
+            if (labels[g][i])
+                copy(format.option_labels[g][i], sizeof format.option_labels[g][i],
+                     lm_text(labels[g][i]));
+    }
+    const std::uint16_t flags[6] = {0, 16, 23, 23, 19, 0};
+    std::memcpy(format.level_flags, flags, sizeof flags);
+    format.metric = 17.0f;
+    format.decimals_quantity = format.decimals_price = format.decimals_amount = 2;
+}
+
+void fill_fonts(int screen_width)
+{
+    int small_icon = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+    lm_state->small_icon = static_cast<short>(small_icon);
+    int height, width, dialog;
+    lm_font_sizes(screen_width, small_icon, &height, &width, &dialog);
+    std::memset(&lmCFont, 0, sizeof lmCFont);
+    lmCFont.cell = {height, width, 100, 255, 2, 2, "Arial"};
+    QFont menu = QApplication::font();
+    lmCFont.menu = {-menu.pixelSize(), 0, 400, 1, 2, 2, ""};
+    copy(lmCFont.menu.face, sizeof lmCFont.menu.face, menu.family().toUtf8().constData());
+    lmCFont.dialog = {dialog, 0, 400, 177, 2, 1, "MS Sans Serif"};
+    // "כללי" (general) as written in Windows-1255.
+    static const char general[] = "\xeb\xec\xec\xe9";
+    QString section = QString::fromStdU16String(lm_cp1255_decode(general));
+    lmCFont.is_nt = lm_app_reg_int(section.toUtf8().constData(), "AdvancedNT", 0) != 0 ? 0 : 1;
+    lmCFont.heb_charset = 177;
+    copy(lmCFont.heb_face, sizeof lmCFont.heb_face, "Miriam");
+    lmCFont.size_flag = 1;
+}
+
+} // namespace
+
+const char* lm_install_folder() { return install_folder; }
+
+void lm_font_sizes(int w, int small_icon, int* height, int* width, int* dialog)
+{
+    if (w >= 1280) {
+        *height = -22;
+        *width = 18;
+        *dialog = 18;
+    } else if (w > 800) {
+        *height = -20;
+        *width = 14;
+        *dialog = 12;
+    } else {
+        *height = -15;
+        *width = 14;
+        *dialog = small_icon <= 16 ? 10 : 8;
+    }
+}
+
+void lm_window_size(int area_w, int area_h, int* w, int* h, int* centre)
+{
+    *w = area_w < 800 ? 800 : area_w;
+    *h = area_h < 600 ? 600 : area_h;
+    *centre = (*w != area_w || *h != area_h) ? 1 : 0;
+}
+
+int lm_version_number(double v) { return static_cast<int>((v + 0.005) * 100); }
+
+int lm_main(int, char**, int edition)
+{
+    // 1. Edition and its texts.
+    lm_set_edition(edition);
+    install_folder = edition == 1 ? "\\Pricora" : "\\pricorah";
+    QString texts = QCoreApplication::applicationDirPath() + "/texts/" +
+                    (edition == 1 ? "pricora.txt" : "pricorah.txt");
+    lm_load_texts(QDir::toNativeSeparators(texts).toLocal8Bit().constData(),
+                  edition == 1 ? lm_catalogue_to_dos_ltr : lm_catalogue_to_dos_rtl);
+    // 3. The program-wide records.
+    lm_state_create();
+    static LmFileChoice choice;
+    std::memset(&choice, 0, sizeof choice);
+    lm_file_choice = &choice;
+    // 4. Screen metrics.
+    QRect area = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
+                                               : QRect(0, 0, 800, 600);
+    int w, h, centre;
+    lm_window_size(area.width(), area.height(), &w, &h, &centre);
+    lm_state->window_width = w;
+    lm_state->window_height = h;
+    lm_state->centre_window = static_cast<std::uint8_t>(centre);
+    lm_state->scale = w * 0.00125f;
+    // 5. Navigation by Tab.
+    lm_state->busy = 0;
+    lmsetnav(1);
+    // 6. File choice.
+    copy(choice.ext, sizeof choice.ext, ".lrm");
+    choice.text1 = lm_text(1728);
+    choice.text2 = lm_text(1729);
+    choice.n1 = 200;
+    choice.n2 = 150;
+    choice.flag1 = choice.flag2 = 1;
+    // 7. Working folder, upper-cased as kept (it is shown, never opened).
+    copy(lm_state->work_dir, sizeof lm_state->work_dir,
+         QDir::currentPath().toUpper().toLocal8Bit().constData());
+    // 8. Fonts.
+    fill_fonts(w);
+    // 10. Title; 12. tender format; 13. version; 14. today.
+    copy(lm_state->title, sizeof lm_state->title, lm_text(1705));
+    fill_tender_format();
+    copy(lm_state->version_text, sizeof lm_state->version_text, "2.90");
+    copy(lm_state->version_text2, sizeof lm_state->version_text2, "2.90");
+    lm_state->version = lm_version_number(2.90);
+    copy(lm_state->today, sizeof lm_state->today,
+         QDate::currentDate().toString("dd/MM/yyyy").toLatin1().constData());
+    // The windows of the lower layers.
+    lm_install_ui_hooks();
+    // 15. The main window.
+    lm_display.left = centre ? area.x() + (area.width() - w) / 2 : area.x();
+    lm_display.top = centre ? area.y() + (area.height() - h) / 2 : area.y();
+    lm_display.width = w;
+    lm_display.height = h;
+    lm_display.centre = centre != 0;
+    lm_display.wallpaper_factor = lm_state->scale;
+    lm_display.wallpapers[0] = QStringLiteral(":/pricora/wallpaper.png");
+    lm_display.wallpapers[1] = QStringLiteral(":/pricora/wallpaper.png");
+    lm_display.icon = QStringLiteral(":/pricora/icon.png");
+    lm_display.title = "";
+    lm_display.product = lm_state->title;
+    // Own title, a gap under the bottom panel, and the wallpaper.
+    int main = wmainopen(WM_GAP | WM_OWN_TITLE, 12, lm_text(1706), 0, 0, nullptr, 0x80);
+    if (main < 0)
+        return -1;
+    TWdoForm* f = winfo[main].form;
+    f->setCaptionText(lm_state->title);
+    // 17. Exit handler and the input drain.
+    lm_set_exit_handler(lm_exit_handler);
+    lm_set_input_drain(lm_drain_input);
+    // 18. The main window runs the opening sequence and the commands once shown.
+    f->OnWdoActivate = run_commands;
+    // 19. The status bar of four fields.
+    static const int widths[] = {3, 2, 15, 3};
+    delete f->StatusBar;
+    f->StatusBar = new TLmStatusBar(f, widths, 4);
+    f->StatusBar->setGeometry(0, f->height() - f->StatusBar->height(), f->width(),
+                              f->StatusBar->height());
+    f->StatusBar->show();
+    lmstatustext(f->StatusBar, 3, "      ");
+    // The wallpaper shows once a tender is open; the opening screen stands there first.
+    if (f->Wallpaper)
+        f->Wallpaper->hide();
+    // 21. Show it and enter its loop.
+    lm_state->state &= static_cast<std::uint8_t>(~LM_STATE_ENDING);
+    lm_state->state |= LM_STATE_SHOWN;
+    wselect(main);
+    wshow(main);
+    // 22.
+    lm_unload_texts();
+    return 0;
+}

@@ -1,0 +1,273 @@
+// The opening screen and the opening sequence of a run.
+#include "app/opening.h"
+
+#include "app/app_hooks.h"
+#include "app/app_settings.h"
+#include "app/lm_main.h"
+#include "app/script.h"
+#include "shell/exit.h"
+#include "shell/state.h"
+#include "shell/texts.h"
+#include "tender/tender_file.h"
+#include "tender/tender_ui.h"
+#include "textwin/buttons.h"
+#include "textwin/cells.h"
+#include "textwin/celltext.h"
+#include "textwin/keys.h"
+#include "textwin/mainwdo.h"
+#include "textwin/msgwin.h"
+#include "textwin/statusbar.h"
+#include "textwin/wdoform.h"
+#include "textwin/window.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+#include <cstring>
+
+const char* lm_maker_support_address = "support@pricora.example";
+int lm_opening_wdo = 0;
+
+namespace {
+
+enum : std::uint32_t { NAVY = 11, PURPLE = 13, BLACK = 2, BLUE = 3 };
+
+TWdoForm* main_form() { return VcMainWdo ? winfo[VcMainWdo].form : nullptr; }
+
+// Qt filter from the catalogue's filter text ("description|pattern|...").
+QString dialog_filter(const char* text)
+{
+    QString t = lm_cell_reading_text(text);
+    QStringList parts = t.split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << QString("%1 (%2)").arg(parts[i].trimmed(), parts[i + 1].trimmed().replace(';', ' '));
+    if (filters.isEmpty())
+        filters << QString("%1 (*.lrm)").arg(t.trimmed());
+    return filters.join(";;");
+}
+
+QString initial_folder()
+{
+    QString folder = lm_app_reg_string(lm_text(1737));
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return QDir::currentPath();
+    return folder;
+}
+
+// Builds the screen: a raised panel of labels beside a framed picture, and
+// the two answer buttons under it.
+int open_screen()
+{
+    TWdoForm* m = main_form();
+    int mainRows = VcMainWdo ? winfo[VcMainWdo].rows : 20;
+    int rows = std::min(20, std::max(8, mainRows * 2 / 3));
+    int top = std::max(0, (mainRows - rows) / 2);
+    int cols = 80 * 2 / 3;
+    int left = (80 - cols) / 2;
+    int wno = wopen(top, left, top + rows - 1, left + cols - 1, nullptr, W_DIALOG, 0, 0, 2, 0,
+                    VcMainWdo);
+    if (wno < 0)
+        return -1;
+    TWdoForm* f = winfo[wno].form;
+    f->setAutoFillBackground(false);
+    if (m) {
+        int h = std::min(m->pnlBot ? m->pnlBot->y() + m->pnlBot->height() : m->height(),
+                         m->height()) - (m->pnlMazav ? m->pnlMazav->height() : 0);
+        int w = m->width() * 2 / 3;
+        int hh = std::min(h * 2 / 3 + static_cast<int>(f->CharHeight) * 3, h);
+        int y0 = (m->pnlMazav ? m->pnlMazav->height() : 0) + (h - hh) / 2;
+        f->setGeometry((m->width() - w) / 2, y0, w, hh);
+    }
+    auto* panel = new QFrame(f);
+    panel->setObjectName("OpeningPanel");
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(2);
+    panel->setAutoFillBackground(true);
+
+    struct Line { int row; QByteArray text; std::uint32_t colour; };
+    QByteArray version = QByteArray(lm_state->version_text) + " " + lm_text(1734);
+    if (LmBiDiMode)
+        version = QByteArray(lm_text(1734)) + " " + lm_state->version_text;
+    const Line lines[] = {
+        {3, lm_text(1730), PURPLE}, {4, lm_maker_support_address, PURPLE},
+        {7, lm_text(1731), PURPLE}, {8, lm_maker_web_address, BLUE},
+        {11, lm_text(1732), PURPLE}, {12, lm_text(1733), PURPLE},
+        {14, version, BLACK},
+    };
+    QList<TLabelSay*> labels;
+    int widest = 0;
+    for (const Line& l : lines) {
+        auto* label = new TLabelSay(panel, l.row, 0, l.text.constData(), l.colour, AT_LEFT,
+                                    f->CharWidth, f->CharHeight, 0, 0, false);
+        labels << label;
+        widest = std::max(widest, label->width());
+    }
+    int column = widest + 20;
+    int panelW = static_cast<int>((LmBiDiMode ? 2.0 : 1.5) * widest + 60);
+    int panelH = static_cast<int>(16 * f->CharHeight);
+    int btnH = static_cast<int>(f->CharHeight * 1.9f);
+    int scale = 1;
+    if (panelH + btnH + 12 > f->height()) {
+        // A small main window: squeeze the rows, keep every label.
+        panelH = f->height() - btnH - 12;
+        scale = 0;
+    }
+    panelW = std::min(panelW, f->width() - 8);
+    int panelX = (f->width() - panelW) / 2;
+    panel->setGeometry(panelX, 4, panelW, panelH);
+    // Labels in their column; the picture takes the rest of the panel.
+    int colX = LmBiDiMode ? panelW - column - 8 : 8;
+    int i = 0;
+    for (TLabelSay* label : labels) {
+        int row = lines[i++].row;
+        int y = scale ? static_cast<int>(row * f->CharHeight) - static_cast<int>(2 * f->CharHeight)
+                      : (row - 2) * (panelH - 8) / 14;
+        label->move(colX + (column - label->width()) / 2, std::max(4, y));
+    }
+    auto* frame = new QFrame(panel);
+    frame->setObjectName("OpeningPicture");
+    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    int picX = LmBiDiMode ? 8 : colX + column + 4;
+    int picW = panelW - column - 20;
+    frame->setGeometry(picX, 8, std::max(20, picW), panelH - 16);
+    auto* pic = new QLabel(frame);
+    pic->setPixmap(QPixmap(QStringLiteral(":/pricora/opening.png")));
+    pic->setScaledContents(true);
+    pic->setGeometry(2, 2, frame->width() - 4, frame->height() - 4);
+
+    // The answer buttons: open (Enter) and leave (Escape).
+    QFont bf = f->font();
+    bf.setBold(true);
+    auto* open = new TLmKeyButton(f, f, QByteArray(lm_text(1735)), 13);
+    auto* quit = new TLmKeyButton(f, f, QByteArray(lm_text(1736)), 27);
+    for (TLmKeyButton* b : {open, quit}) {
+        b->setFont(bf);
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::ButtonText, lm_colour(NAVY));
+        b->setPalette(pal);
+        b->resize(std::max(b->sizeHint().width() + 16, static_cast<int>(f->CharWidth * 10)), btnH);
+    }
+    int free = f->width() - open->width() - quit->width();
+    int gap = free / 3;
+    int x1 = (free - gap) / 2;
+    int y = panel->y() + panel->height() + 6;
+    TLmKeyButton* first = LmBiDiMode ? quit : open;
+    TLmKeyButton* second = LmBiDiMode ? open : quit;
+    first->move(x1, y);
+    second->move(x1 + first->width() + gap, y);
+    f->resize(f->width(), std::max(f->height(), y + btnH + 4));
+    f->EscButtons << open << quit;
+    return wno;
+}
+
+} // namespace
+
+int lm_ask_tender_file(QString* path)
+{
+    int scripted = lm_script_file_answer(path);
+    if (scripted >= 0)
+        return scripted;
+    QFileDialog dialog(main_form(), lm_cell_reading_text(lm_text(1738)), initial_folder(),
+                       dialog_filter(lm_text(1739)));
+    dialog.setDefaultSuffix("lrm");
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return 0;
+    *path = dialog.selectedFiles().first();
+    return 1;
+}
+
+QString lm_opening_screen()
+{
+    TWdoForm* m = main_form();
+    if (m && m->pnlBot)
+        m->pnlBot->hide();
+    int wno = open_screen();
+    lm_opening_wdo = wno;
+    int previous = wselect(wno);
+    QString chosen;
+    for (;;) {
+        wshow(wno);
+        lm_script_expect_file_dialog(true);
+        int key;
+        do
+            key = getone();
+        while (key != 13 && key != 27);
+        lm_script_expect_file_dialog(false);
+        if (key == 27) {
+            wclose(wno);
+            lm_opening_wdo = 0;
+            lm_exit(0);
+        }
+        QString path;
+        if (!lm_ask_tender_file(&path)) {
+            wclose(wno);
+            lm_opening_wdo = 0;
+            lm_exit(0);
+        }
+        QFileInfo fi(path);
+        QByteArray full = fi.absoluteFilePath().toLocal8Bit();
+        std::snprintf(lm_file_choice->path, sizeof lm_file_choice->path, "%s", full.constData());
+        if (!fi.exists()) {
+            wclose(wno);
+            lm_opening_wdo = 0;
+            lm_exit(0);
+        }
+        // The extension goes: the tender is named without it.
+        char* dot = std::strrchr(lm_file_choice->path, '.');
+        char* slash = std::strrchr(lm_file_choice->path, '/');
+        if (dot && (!slash || dot > slash))
+            *dot = '\0';
+        if (lm_check_writable(lm_file_choice->path) == 0)
+            break;
+    }
+    chosen = QString::fromLocal8Bit(lm_file_choice->path);
+    char first = static_cast<char>(std::toupper(static_cast<unsigned char>(lm_file_choice->path[0])));
+    if ((first == 'A' || first == 'B') && lm_file_choice->path[1] == ':') {
+        lm_app_floppy = 1;
+        LmMsgLine lines[] = {{1, 0, lm_text(3552), -1, AT_CENTRE},
+                             {3, 0, lm_text(3553), -1, AT_CENTRE}};
+        lm_message(9, 10, 15, 60, true, lines, 2);
+    }
+    wclose(wno);
+    lm_opening_wdo = 0;
+    if (wisopen(previous))
+        wselect(previous);
+    if (m && m->pnlBot)
+        m->pnlBot->show();
+    return chosen;
+}
+
+int lm_opening_sequence()
+{
+    static int once = 1;
+    if (!once)
+        return 0;
+    TWdoForm* m = main_form();
+    QString path = lm_opening_screen();
+    QByteArray p = path.toLocal8Bit();
+    lm_open_tender(p.constData());
+    lm_app_tender_open = 1;
+    // Caption and status bar from the opened tender.
+    // Code and name of the tender, then the program title, in reading order.
+    QString caption = lm_cell_reading_text(lm_state->title);
+    QString code = lm_cell_reading_text(lm_state->tender_code).trimmed();
+    QString name = lm_cell_reading_text(lm_state->tender_name).trimmed();
+    if (!code.isEmpty())
+        caption = code + " " + name + " : " + caption;
+    if (m)
+        m->setCaptionString(caption);
+    if (m && m->StatusBar) {
+        lmstatustext(m->StatusBar, 2, lm_state->tender_line1);
+        lmstatustext(m->StatusBar, 3, lm_text(1709));
+    }
+    if (m && m->Wallpaper)
+        m->Wallpaper->show();
+    once = 0;
+    return 0;
+}

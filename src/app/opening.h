@@ -1,0 +1,23 @@
+// The opening sequence: the opening screen, the file dialog, the write-access
+// check and opening the chosen tender.
+#pragma once
+#include <QString>
+
+// The maker's support e-mail address shown on the opening screen.
+extern const char* lm_maker_support_address;
+
+// Runs the opening screen until a usable tender is chosen; returns its path
+// without extension. Ends the program (exit code 0) when the user aborts,
+// cancels the file dialog or names a file that does not exist.
+QString lm_opening_screen();
+
+// The before-command hook: opening screen, open the tender, refresh the main
+// window. Runs once; returns 0.
+int lm_opening_sequence();
+
+// Asks for a tender file: 1 with the chosen path, 0 when cancelled.
+// Script mode answers from the script instead of showing the dialog.
+int lm_ask_tender_file(QString* path);
+
+// Window number of the opening screen while it is open (0 otherwise).
+extern int lm_opening_wdo;

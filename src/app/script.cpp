@@ -1,0 +1,325 @@
+// Script mode: the key reader asks the script whenever it would wait.
+#include "app/script.h"
+
+#include "textwin/keys.h"
+#include "textwin/snapshot.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTextStream>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+namespace {
+
+struct Feed {
+    int vk = 0;
+    int shift = 0;
+    char32_t ch = 0; // a typed character (quoted text)
+};
+
+QStringList lines;
+int next_line = 0;
+bool active = false;
+bool file_dialog_near = false;
+std::deque<Feed> pending;
+int pending_answer = -1; // 1 open, 0 cancel, -1 none
+QString answer_path;
+
+[[noreturn]] void end_run(const QString& message)
+{
+    std::fflush(stdout);
+    QByteArray text = lm_snapshot_text().toUtf8();
+    std::fprintf(stderr, "script: %s\n", message.toUtf8().constData());
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+    std::fflush(stderr);
+    std::_Exit(3);
+}
+
+[[noreturn]] void fail(int line, const QString& message)
+{
+    end_run(QString("line %1: %2").arg(line + 1).arg(message));
+}
+
+QString directive(const QString& line, QString* rest)
+{
+    QString t = line.trimmed();
+    int sp = static_cast<int>(t.indexOf(' '));
+    if (sp < 0) {
+        *rest = QString();
+        return t;
+    }
+    *rest = t.mid(sp + 1).trimmed();
+    return t.left(sp);
+}
+
+QString tender_path(const QString& arg)
+{
+    QFileInfo fi(arg);
+    if (!fi.exists() && QFileInfo::exists(arg + ".lrm"))
+        return QFileInfo(arg + ".lrm").absoluteFilePath();
+    return fi.absoluteFilePath();
+}
+
+void write_snapshot(int line, const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(line, "cannot write " + file);
+    f.write(lm_snapshot_text().toUtf8());
+}
+
+void write_screenshot(int line, const QString& file)
+{
+    QImage image = lm_snapshot_image();
+    if (image.isNull() || !image.save(file, "PNG"))
+        fail(line, "cannot write " + file);
+}
+
+void feed_one()
+{
+    Feed f = pending.front();
+    pending.pop_front();
+    if (f.ch)
+        lm_record_typed(f.ch);
+    else
+        lm_record_key(f.vk, f.shift, 0);
+}
+
+// Parses a keys directive into the pending feed.
+void queue_keys(int line, const QString& args)
+{
+    QStringList items;
+    if (!lm_script_split_keys(args, &items))
+        fail(line, "unterminated quoted text");
+    if (items.isEmpty())
+        fail(line, "keys without a key");
+    std::deque<Feed> parsed;
+    for (const QString& item : items) {
+        if (item.startsWith('"')) {
+            for (char32_t ch : item.mid(1).toUcs4()) {
+                int vk = 0, shift = 0;
+                bool hebrew = false;
+                vk = lm_layout_key_for(ch, &shift, &hebrew);
+                if (!vk && ch >= 0x80 && !(ch >= 0x05D0 && ch <= 0x05EA))
+                    fail(line, QString("no key types \"%1\"").arg(QString::fromUcs4(&ch, 1)));
+                parsed.push_back({vk, shift, ch});
+            }
+            continue;
+        }
+        Feed f;
+        if (!lm_script_key_name(item, &f.vk, &f.shift))
+            fail(line, "unknown key name " + item);
+        parsed.push_back(f);
+    }
+    pending.insert(pending.end(), parsed.begin(), parsed.end());
+}
+
+// Runs directives until one gives the waiting reader a key.
+bool script_source()
+{
+    if (!pending.empty()) {
+        feed_one();
+        return true;
+    }
+    while (next_line < lines.size()) {
+        int line = next_line++;
+        QString rest;
+        QString d = directive(lines[line], &rest);
+        if (d.isEmpty() || d.startsWith('#'))
+            continue;
+        if (d == "keys") {
+            queue_keys(line, rest);
+            feed_one();
+            return true;
+        }
+        if (d == "snapshot") {
+            if (rest.isEmpty())
+                fail(line, "snapshot without a file");
+            write_snapshot(line, rest);
+            continue;
+        }
+        if (d == "screenshot") {
+            if (rest.isEmpty())
+                fail(line, "screenshot without a file");
+            write_screenshot(line, rest);
+            continue;
+        }
+        if (d == "open" || d == "cancel") {
+            if (!file_dialog_near)
+                fail(line, "no file dialog waits for \"" + d + "\"");
+            if (d == "open" && rest.isEmpty())
+                fail(line, "open without a path");
+            pending_answer = d == "open" ? 1 : 0;
+            answer_path = tender_path(rest);
+            lm_record_key(0x0D, 0, 0); // the open button
+            return true;
+        }
+        fail(line, "unknown directive " + d);
+    }
+    end_run("the script ran out while the program waits for a key");
+}
+
+} // namespace
+
+int lm_script_start(const char* path)
+{
+    QFile f(QString::fromLocal8Bit(path));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "script: cannot read %s\n", path);
+        return -1;
+    }
+    QTextStream in(&f);
+    in.setEncoding(QStringConverter::Utf8);
+    lines.clear();
+    while (!in.atEnd())
+        lines << in.readLine();
+    next_line = 0;
+    active = true;
+    lm_set_key_source(script_source);
+    return 0;
+}
+
+bool lm_script_active() { return active; }
+
+void lm_script_expect_file_dialog(bool on) { file_dialog_near = on; }
+
+int lm_script_file_answer(QString* path)
+{
+    if (!active)
+        return -1;
+    if (pending_answer < 0) {
+        // The dialog was reached by a key: the next directive answers it.
+        while (next_line < lines.size()) {
+            int line = next_line++;
+            QString rest;
+            QString d = directive(lines[line], &rest);
+            if (d.isEmpty() || d.startsWith('#'))
+                continue;
+            if (d == "open" && !rest.isEmpty()) {
+                pending_answer = 1;
+                answer_path = tender_path(rest);
+            } else if (d == "cancel") {
+                pending_answer = 0;
+            } else {
+                fail(line, "the file dialog waits for \"open PATH\" or \"cancel\", not \"" + d + "\"");
+            }
+            break;
+        }
+        if (pending_answer < 0)
+            end_run("the script ran out while the file dialog waits");
+    }
+    int answer = pending_answer;
+    pending_answer = -1;
+    if (answer == 1)
+        *path = answer_path;
+    return answer;
+}
+
+bool lm_script_split_keys(const QString& args, QStringList* out)
+{
+    out->clear();
+    int i = 0, n = static_cast<int>(args.size());
+    while (i < n) {
+        if (args[i].isSpace()) {
+            ++i;
+            continue;
+        }
+        if (args[i] == '"') {
+            QString text = "\"";
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                if (args[i] == '\\' && i + 1 < n) {
+                    text += args[i + 1];
+                    i += 2;
+                    continue;
+                }
+                if (args[i] == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                }
+                text += args[i++];
+            }
+            if (!closed)
+                return false;
+            *out << text;
+            continue;
+        }
+        int j = i;
+        while (j < n && !args[j].isSpace())
+            ++j;
+        *out << args.mid(i, j - i);
+        i = j;
+    }
+    return true;
+}
+
+bool lm_script_key_name(const QString& name, int* vk, int* shift)
+{
+    *shift = 0;
+    QStringList parts = name.split('+');
+    // "Ctrl++" names the plus key.
+    if (name.endsWith("++")) {
+        parts = name.left(name.size() - 2).split('+');
+        parts << "+";
+    }
+    QString base = parts.takeLast();
+    for (const QString& m : parts) {
+        QString l = m.toLower();
+        if (l == "shift")
+            *shift |= SS_SHIFT;
+        else if (l == "ctrl")
+            *shift |= SS_CTRL;
+        else if (l == "alt")
+            *shift |= SS_ALT;
+        else
+            return false;
+    }
+    static const struct {
+        const char* name;
+        int vk;
+    } named[] = {
+        {"enter", 0x0D}, {"esc", 0x1B}, {"escape", 0x1B}, {"tab", 0x09}, {"backspace", 0x08},
+        {"space", 0x20}, {"ins", 0x2D}, {"insert", 0x2D}, {"del", 0x2E}, {"delete", 0x2E},
+        {"home", 0x24}, {"end", 0x23}, {"pgup", 0x21}, {"pgdn", 0x22}, {"up", 0x26},
+        {"down", 0x28}, {"left", 0x25}, {"right", 0x27}, {"printscreen", 0x2C},
+        {"pause", 0x13},
+    };
+    QString l = base.toLower();
+    for (const auto& k : named) {
+        if (l == k.name) {
+            *vk = k.vk;
+            return true;
+        }
+    }
+    if (l.size() >= 2 && l[0] == 'f') {
+        bool ok = false;
+        int n = l.mid(1).toInt(&ok);
+        if (ok && n >= 1 && n <= 24) {
+            *vk = 0x70 + n - 1;
+            return true;
+        }
+    }
+    if (base.size() == 1) {
+        char32_t ch = base[0].unicode();
+        if (ch >= 'a' && ch <= 'z')
+            ch -= 32; // a letter names its key
+        if (ch >= 'A' && ch <= 'Z') {
+            *vk = static_cast<int>(ch);
+            return true;
+        }
+        int s = 0;
+        bool hebrew = false;
+        int v = lm_layout_key_for(base[0].unicode(), &s, &hebrew);
+        if (v) {
+            *vk = v;
+            *shift |= s;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,28 @@
+// Script mode: drives the program like a user from a file of directives
+// (open, cancel, keys, snapshot, screenshot), one per line.
+#pragma once
+#include <QString>
+
+// Loads the script; 0, or -1 (with a message on standard error) when the
+// file cannot be read. Installs the key source of the key reader.
+int lm_script_start(const char* path);
+
+// True while a script drives the program.
+bool lm_script_active();
+
+// The file dialog's answer from the script: 1 with *path set, 0 for
+// cancel, -1 when no script runs. A script whose next directive is not an
+// answer ends the program (exit code 3).
+int lm_script_file_answer(QString* path);
+
+// The opening screen tells the script that its open button leads to the
+// file dialog, so that an "open" or "cancel" answers it directly.
+void lm_script_expect_file_dialog(bool on);
+
+// Parses one key name ("Enter", "Shift+F8", "Ctrl+C", "a" ...) into a
+// virtual-key code and shift state; false when unknown.
+bool lm_script_key_name(const QString& name, int* vk, int* shift);
+
+// Splits a keys directive's arguments into names and quoted texts; quoted
+// texts come back with a leading '"'. False on an unterminated quote.
+bool lm_script_split_keys(const QString& args, QStringList* out);
