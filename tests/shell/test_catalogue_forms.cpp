@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -85,6 +86,8 @@ struct Edition {
     int direction;
 };
 
+void PrintTo(const Edition& e, std::ostream* os) { *os << e.file; }
+
 class StoredCatalogue : public ::testing::TestWithParam<Edition> {
 protected:
     void TearDown() override { lm_unload_texts(); }
@@ -118,6 +121,10 @@ TEST_P(StoredCatalogue, KeepsWidthsAndReadsBackAsWritten)
 INSTANTIATE_TEST_SUITE_P(Editions, StoredCatalogue,
                          ::testing::Values(Edition{"pricora.txt", lm_catalogue_to_dos_ltr, LM_DIR_LTR},
                                            Edition{"pricorah.txt", lm_catalogue_to_dos_rtl,
-                                                   LM_DIR_RTL}));
+                                                   LM_DIR_RTL}),
+                         [](const ::testing::TestParamInfo<Edition>& info) {
+                             return std::string(info.param.direction == LM_DIR_RTL ? "Hebrew"
+                                                                                   : "English");
+                         });
 
 } // namespace
