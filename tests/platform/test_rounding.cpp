@@ -261,8 +261,9 @@ TEST(Cvdbtost, Table)
             << " decimals, sign " << c.force_sign << ", groups " << c.group << ")";
         EXPECT_EQ(buffer[c.width], '\0') << c.value;
         EXPECT_EQ(buffer[c.width + 1], 'x') << "wrote past the field for " << c.value;
-        if (c.width > 0)
+        if (c.width > 0) {
             EXPECT_EQ(rc, expected.find('*') != std::string::npos ? 1 : 0) << c.value;
+        }
     }
 }
 
