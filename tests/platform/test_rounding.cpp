@@ -29,7 +29,10 @@ TEST(RoundDouble, Table)
         {-7.5, 0, -8},
         {7.49, 0, 7},
         {0.005, 2, 0.01},
+        // these three come out differently when the step is done in double
         {1.125, 2, 1.13},
+        {1.045, 2, 1.05},
+        {0.145, 2, 0.14}, // stored just below 0.145, and the bias does not reach
         {2.675, 2, 2.68},
         {1234567.891, 2, 1234567.89},
         {99.995, 2, 100.0},
