@@ -1,9 +1,13 @@
 // Line parser of the text catalogue files.
 #include "shell/text_catalogue.h"
 
-namespace {
+namespace
+{
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 } // namespace
 

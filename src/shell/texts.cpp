@@ -11,7 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int ring_size = 200;
 constexpr int buffer_size = LM_TEXT_MAX + 1;
@@ -154,7 +155,10 @@ int lm_load_texts(const char* path, LmTextConvert convert)
     return 0;
 }
 
-void lm_unload_texts() { catalogue.clear(); }
+void lm_unload_texts()
+{
+    catalogue.clear();
+}
 
 const char* lm_text(int number)
 {

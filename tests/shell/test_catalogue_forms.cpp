@@ -16,7 +16,8 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace
+{
 
 std::map<int, std::string> entries(const std::string& file)
 {
@@ -86,10 +87,14 @@ struct Edition {
     int direction;
 };
 
-void PrintTo(const Edition& e, std::ostream* os) { *os << e.file; }
+void PrintTo(const Edition& e, std::ostream* os)
+{
+    *os << e.file;
+}
 
-class StoredCatalogue : public ::testing::TestWithParam<Edition> {
-protected:
+class StoredCatalogue : public ::testing::TestWithParam<Edition>
+{
+  protected:
     void TearDown() override { lm_unload_texts(); }
 };
 
@@ -118,13 +123,12 @@ TEST_P(StoredCatalogue, KeepsWidthsAndReadsBackAsWritten)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, StoredCatalogue,
-                         ::testing::Values(Edition{"pricora.txt", lm_catalogue_to_dos_ltr, LM_DIR_LTR},
-                                           Edition{"pricorah.txt", lm_catalogue_to_dos_rtl,
-                                                   LM_DIR_RTL}),
-                         [](const ::testing::TestParamInfo<Edition>& info) {
-                             return std::string(info.param.direction == LM_DIR_RTL ? "Hebrew"
-                                                                                   : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Editions, StoredCatalogue,
+    ::testing::Values(Edition{"pricora.txt", lm_catalogue_to_dos_ltr, LM_DIR_LTR},
+                      Edition{"pricorah.txt", lm_catalogue_to_dos_rtl, LM_DIR_RTL}),
+    [](const ::testing::TestParamInfo<Edition>& info) {
+        return std::string(info.param.direction == LM_DIR_RTL ? "Hebrew" : "English");
+    });
 
 } // namespace

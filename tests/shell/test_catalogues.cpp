@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using Catalogue = std::map<int, std::string>;
 
@@ -24,7 +25,10 @@ struct Parsed {
     std::vector<std::string> problems;
 };
 
-std::string texts_dir() { return testsupport::source_dir() + "/texts/"; }
+std::string texts_dir()
+{
+    return testsupport::source_dir() + "/texts/";
+}
 
 Parsed parse_catalogue(const std::string& path)
 {
@@ -93,22 +97,29 @@ int code_points(const std::string& s, std::vector<char32_t>* out)
     return n;
 }
 
-bool printable_ascii(char32_t c) { return c >= 0x20 && c <= 0x7E; }
-bool hebrew_letter(char32_t c) { return c >= 0x05D0 && c <= 0x05EA; }
+bool printable_ascii(char32_t c)
+{
+    return c >= 0x20 && c <= 0x7E;
+}
+bool hebrew_letter(char32_t c)
+{
+    return c >= 0x05D0 && c <= 0x05EA;
+}
 
 // printf conversions a text holds, in order ("%%" is not one).
 std::vector<std::string> conversions(const std::string& text)
 {
     static const std::regex conv("%[-+ 0#]*[0-9]*(\\.[0-9]+)?(l?[dsuf])");
     std::vector<std::string> out;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), conv); it != std::sregex_iterator();
-         ++it)
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), conv);
+         it != std::sregex_iterator(); ++it)
         out.push_back(it->str());
     return out;
 }
 
-class Catalogues : public ::testing::Test {
-protected:
+class Catalogues : public ::testing::Test
+{
+  protected:
     static void SetUpTestSuite()
     {
         english = parse_catalogue(texts_dir() + "pricora.txt");
@@ -173,8 +184,8 @@ TEST_F(Catalogues, UseOnlyCharactersOfTheirCodePage)
         std::vector<char32_t> cps;
         code_points(text, &cps);
         for (char32_t c : cps)
-            EXPECT_TRUE(printable_ascii(c)) << "pricora.txt: " << number << " U+" << std::hex
-                                            << static_cast<unsigned>(c);
+            EXPECT_TRUE(printable_ascii(c))
+                << "pricora.txt: " << number << " U+" << std::hex << static_cast<unsigned>(c);
     }
     for (const auto& [number, text] : hebrew.entries) {
         std::vector<char32_t> cps;

@@ -11,7 +11,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace {
+namespace
+{
 
 std::string write_catalogue(const std::string& body)
 {
@@ -20,8 +21,9 @@ std::string write_catalogue(const std::string& body)
     return path;
 }
 
-class Texts : public ::testing::Test {
-protected:
+class Texts : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         const std::string body = "# test catalogue\n"
@@ -73,10 +75,11 @@ TEST_F(Texts, NameForm)
         const char* name;
         const char* expected;
     } cases[] = {
-        {"mspt1705", "Pricora"},  {"mspt1705abc", "Pricora"}, {"mspt", "NO TEXT"},
-        {"msptx1705", "NO TEXT"}, {"mspt9999999", "NO TEXT"}, {"mspt1709", "NO TEXT"},
-        {"Main", "Main"},         {"", ""},                   {"MSPT1705", "MSPT1705"},
-        {"msp", "msp"},
+        {"mspt1705", "Pricora"},    {"mspt1705abc", "Pricora"},
+        {"mspt", "NO TEXT"},        {"msptx1705", "NO TEXT"},
+        {"mspt9999999", "NO TEXT"}, {"mspt1709", "NO TEXT"},
+        {"Main", "Main"},           {"", ""},
+        {"MSPT1705", "MSPT1705"},   {"msp", "msp"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(lm_text_by_name(c.name), c.expected) << c.name;
