@@ -28,6 +28,8 @@ double round_magnitude(double a, int decimals)
     // is plain double (MSVC) this step loses the extra bits.
     const long double t = (static_cast<long double>(a) + half) * scale;
     const double td = static_cast<double>(t);
+    if (!std::isfinite(td))
+        return a; // more decimals than a double holds: nothing to round
     return std::floor(td) / scale;
 }
 

@@ -12,7 +12,8 @@
 // The product's key; a section name follows it.
 #define LM_PRODUCT_KEY "SOFTWARE\\LARIMON\\LARIMONPRO\\"
 
-// The one section the program uses ("General").
+// The one section the program uses ("General"; the Windows-1255 bytes
+// EB EC EC E9, held here in UTF-8).
 #define LM_SECTION_GENERAL "כללי"
 
 // Reads the integer `name` of section `section` of the product's key into

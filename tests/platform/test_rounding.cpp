@@ -45,6 +45,8 @@ TEST(RoundDouble, Table)
         {1e16, 2, 1e16},
         {std::numeric_limits<double>::infinity(), 2, 1e16},
         {12.3456, -1, 12.0},
+        {1.5, 400, 1.5},
+        {-1234.5678, 330, -1234.5678},
     };
     for (const auto& c : cases) {
         double v = c.value;
@@ -69,6 +71,7 @@ TEST(DohRoundDouble, NoClamping)
     const RoundCase cases[] = {
         {12.344, 2, 12.34}, {12.345, 2, 12.35}, {-12.345, 2, -12.35}, {7.5, 0, 8},
         {5e16, 2, 5e16},    {-5e16, 2, -5e16},  {0.0000009, 7, 0.0000009},
+        {1e300, 20, 1e300},
     };
     for (const auto& c : cases) {
         double v = c.value;
