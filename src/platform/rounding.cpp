@@ -168,6 +168,12 @@ int lm_fcvt(double value, int decimals, LmFcvt* out)
     if (!std::isfinite(value) || decimals < 0 || decimals > LM_FCVT_MAX_DECIMALS)
         return -1;
     out->neg = std::signbit(value) ? 1 : 0;
+    // Far below half a unit of the last decimal: zero, without expanding a
+    // tiny value's thousand decimal digits.
+    if (decimals < 300 && std::fabs(value) < std::pow(10.0, -(decimals + 1))) {
+        out->dp = -decimals;
+        return 0;
+    }
     std::string int_part, frac_part;
     exact_decimal(std::fabs(value), &int_part, &frac_part);
     std::string r = int_part;
