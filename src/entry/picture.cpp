@@ -10,11 +10,21 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_sign(char c) { return c == '-' || c == '+'; }
-char point() { return static_cast<char>(vcsym[0]); }
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool is_sign(char c)
+{
+    return c == '-' || c == '+';
+}
+char point()
+{
+    return static_cast<char>(vcsym[0]);
+}
 
 // Positions of a numeric picture that take a digit (or the sign).
 bool is_digit_position(char c)
@@ -57,10 +67,10 @@ int picture_point(const char* picture)
 
 // What widenmask needs to know about a picture with its point at b.
 struct Shape {
-    int lead = 0;  // fill character in front
-    int sum = 0;   // integer digit positions
-    int n = 0;     // separators in the integer part
-    int e = 0;     // decimals
+    int lead = 0; // fill character in front
+    int sum = 0;  // integer digit positions
+    int n = 0;    // separators in the integer part
+    int e = 0;    // decimals
     char sep = ',';
 };
 
@@ -334,8 +344,8 @@ int widenmask(const char* picture, char* mask, char* buf, int adding, int decima
                 --convert;
             }
         }
-        result = prefix + regroup(digit_positions(r), s.n - (d - s.sum), s.sep) + point() +
-                 decimals;
+        result =
+            prefix + regroup(digit_positions(r), s.n - (d - s.sum), s.sep) + point() + decimals;
         rc = s.e < a ? 1 : 0;
     } else if (s.sum < d) {
         // No separators left to give: decimals go, the point moving right

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Rounding step shared by both variants, on a = |value|.
 double round_magnitude(double a, int decimals)

@@ -12,7 +12,8 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace
+{
 
 bool g_redirected = false;
 
@@ -33,18 +34,19 @@ Key open_key(const QString& path, QSettings::Scope scope)
         return key;
     }
 #endif
-    QStringList parts = path.split(QRegularExpression(QStringLiteral("[\\\\/]")),
-                                   Qt::SkipEmptyParts);
-    if (!parts.isEmpty() && parts.first().compare(QStringLiteral("SOFTWARE"), Qt::CaseInsensitive) == 0)
+    QStringList parts =
+        path.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
+    if (!parts.isEmpty() &&
+        parts.first().compare(QStringLiteral("SOFTWARE"), Qt::CaseInsensitive) == 0)
         parts.removeFirst();
     if (parts.isEmpty())
         return key;
     const QString organization = parts.takeFirst();
     const QString application = parts.isEmpty() ? QString() : parts.takeFirst();
     key.group = parts.join(QLatin1Char('/'));
-    key.settings = std::make_unique<QSettings>(
-        g_redirected ? QSettings::IniFormat : QSettings::NativeFormat, scope, organization,
-        application);
+    key.settings =
+        std::make_unique<QSettings>(g_redirected ? QSettings::IniFormat : QSettings::NativeFormat,
+                                    scope, organization, application);
     // The machine-wide settings are consulted only where asked for.
     key.settings->setFallbacksEnabled(false);
     return key;
@@ -93,7 +95,10 @@ bool write_text(const Key& key, const QString& name, const QString& text)
     return key.settings->status() == QSettings::NoError;
 }
 
-QString clean_name(const char* name) { return QString::fromUtf8(name ? name : "").trimmed(); }
+QString clean_name(const char* name)
+{
+    return QString::fromUtf8(name ? name : "").trimmed();
+}
 
 QString product_key(const char* section)
 {

@@ -2,8 +2,8 @@
 #include "platform/utilities.h"
 
 #include <QDate>
-#include <algorithm>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,7 +18,8 @@
 #include <windows.h>
 #endif
 
-namespace {
+namespace
+{
 
 LmDate system_date()
 {
@@ -173,7 +174,8 @@ int compact_path(char* path, int path_size, char* file, int file_size, int limit
     } else {
         name = whole;
     }
-    const bool fits = static_cast<int>(folder.size()) < limit && static_cast<int>(name.size()) < limit;
+    const bool fits =
+        static_cast<int>(folder.size()) < limit && static_cast<int>(name.size()) < limit;
     if (!fits && limit > 12) {
         if (static_cast<int>(name.size()) > limit)
             name = cut(name, limit);

@@ -7,7 +7,8 @@
 #include <limits>
 #include <string>
 
-namespace {
+namespace
+{
 
 // Blanks are written as "_" in the tables below.
 std::string b(const char* s)
@@ -91,12 +92,9 @@ TEST(Numtofield, Table)
         int rc;
     };
     const Case cases[] = {
-        {"______", "12.5", 2, "_12.50", 0},
-        {"______", "12.345000000", 0, "____12", 0},
-        {"____", "12.999", 2, "12.9", 0},
-        {"__", "12.999", 2, "12", 0},
-        {"___", "-1234", 0, "***", 1},
-        {"____", "7  ", 0, "___7", 0},
+        {"______", "12.5", 2, "_12.50", 0}, {"______", "12.345000000", 0, "____12", 0},
+        {"____", "12.999", 2, "12.9", 0},   {"__", "12.999", 2, "12", 0},
+        {"___", "-1234", 0, "***", 1},      {"____", "7  ", 0, "___7", 0},
         {"___", "", 0, "___", 0},
     };
     for (const auto& c : cases) {
@@ -291,7 +289,8 @@ TEST(Shownum, Table)
         std::string mask(std::strlen(c.picture), '?');
         std::string buf = b(c.buf);
         const int full = shownum(out, mask.data(), buf.data(), c.picture);
-        EXPECT_EQ(shown(out), shown(b(c.out))) << "shownum(\"" << c.buf << "\", " << c.picture << ")";
+        EXPECT_EQ(shown(out), shown(b(c.out)))
+            << "shownum(\"" << c.buf << "\", " << c.picture << ")";
         EXPECT_EQ(full, c.full) << "shownum(\"" << c.buf << "\", " << c.picture << ")";
     }
 }
@@ -368,7 +367,7 @@ TEST(NumberHelpers, Table)
     EXPECT_EQ(picture_decimals("###.##"), 2);
     EXPECT_EQ(picture_decimals("-###$##"), 2);
     EXPECT_EQ(picture_decimals("####"), 0);
-    EXPECT_EQ(picture_decimals("$###"), 0);   // a leading "$" floats
+    EXPECT_EQ(picture_decimals("$###"), 0); // a leading "$" floats
     EXPECT_EQ(picture_decimals("$$#$##"), 2);
     EXPECT_EQ(picture_decimals("$##.#"), 1);
     EXPECT_EQ(picture_decimals(nullptr), 0);

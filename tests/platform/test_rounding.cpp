@@ -3,15 +3,16 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <string>
 
-namespace {
+namespace
+{
 
 struct RoundCase {
     double value;
@@ -69,9 +70,8 @@ TEST(RoundDouble, TinyValuesGivePositiveZero)
 TEST(DohRoundDouble, NoClamping)
 {
     const RoundCase cases[] = {
-        {12.344, 2, 12.34}, {12.345, 2, 12.35}, {-12.345, 2, -12.35}, {7.5, 0, 8},
-        {5e16, 2, 5e16},    {-5e16, 2, -5e16},  {0.0000009, 7, 0.0000009},
-        {1e300, 20, 1e300},
+        {12.344, 2, 12.34}, {12.345, 2, 12.35}, {-12.345, 2, -12.35},      {7.5, 0, 8},
+        {5e16, 2, 5e16},    {-5e16, 2, -5e16},  {0.0000009, 7, 0.0000009}, {1e300, 20, 1e300},
     };
     for (const auto& c : cases) {
         double v = c.value;
@@ -94,13 +94,12 @@ TEST(Round2, MoneyRule)
         double price, quantity, amount;
     };
     const Amount cases[] = {
-        {2.5, 10.004, 25.00},    // the quantity is rounded before multiplying
-        {2.504, 10.0, 25.00},    // and so is the price
-        {2.505, 10.0, 25.10},    // 2.505 rounds up to 2.51 first
-        {1.1, 3.0, 3.30},        // 3.3000000000000003 before the final rounding
-        {-12.345, 2.0, -24.70},  // half away from zero, negative prices too
-        {0.333, 3.0, 0.99},
-        {19.99, 0.005, 0.20},    // 0.005 -> 0.01 -> 0.1999 -> 0.20
+        {2.5, 10.004, 25.00},   // the quantity is rounded before multiplying
+        {2.504, 10.0, 25.00},   // and so is the price
+        {2.505, 10.0, 25.10},   // 2.505 rounds up to 2.51 first
+        {1.1, 3.0, 3.30},       // 3.3000000000000003 before the final rounding
+        {-12.345, 2.0, -24.70}, // half away from zero, negative prices too
+        {0.333, 3.0, 0.99},     {19.99, 0.005, 0.20}, // 0.005 -> 0.01 -> 0.1999 -> 0.20
     };
     for (const auto& c : cases) {
         const double amount = round2(round2(c.price) * round2(c.quantity));
@@ -126,10 +125,10 @@ TEST(LmFcvt, Table)
         {0.001, 2, "", -2, 0},
         {0.0, 2, "", -2, 0},
         {-0.0, 0, "", 0, 1},
-        {0.125, 2, "13", 0, 0},           // exact half: away from zero
-        {-2.5, 0, "3", 1, 1},             // exact half: away from zero
-        {2.675, 2, "267", 1, 0},          // stored just below the half
-        {0.999, 2, "100", 1, 0},          // rounds into one more integer digit
+        {0.125, 2, "13", 0, 0},  // exact half: away from zero
+        {-2.5, 0, "3", 1, 1},    // exact half: away from zero
+        {2.675, 2, "267", 1, 0}, // stored just below the half
+        {0.999, 2, "100", 1, 0}, // rounds into one more integer digit
         {0.1, 20, "10000000000000000555", 0, 0},
         {1e22, 0, "10000000000000000000000", 23, 0},
         {9007199254740993.0, 0, "9007199254740992", 16, 0},
@@ -170,8 +169,8 @@ TEST(LmFcvt, AgreesWithCorrectlyRoundedReference)
         const int d = decs(rng);
         char ref[512];
         // Exact halves round to even in the reference and away from zero here.
-        auto r = std::to_chars(ref, ref + sizeof ref, std::fabs(v), std::chars_format::fixed,
-                               d + 120);
+        auto r =
+            std::to_chars(ref, ref + sizeof ref, std::fabs(v), std::chars_format::fixed, d + 120);
         ASSERT_EQ(r.ec, std::errc());
         const std::string full(ref, r.ptr);
         const std::string beyond = full.substr(full.find('.') + 1 + d);
@@ -259,8 +258,7 @@ TEST(Cvdbtost, Table)
     for (const auto& c : cases) {
         char buffer[64];
         std::memset(buffer, 'x', sizeof buffer);
-        const int rc =
-            cvdbtost_n(c.value, buffer, c.width, c.decimals, c.force_sign, c.group);
+        const int rc = cvdbtost_n(c.value, buffer, c.width, c.decimals, c.force_sign, c.group);
         const std::string expected = c.expected;
         EXPECT_EQ(std::string(buffer), expected)
             << "cvdbtost_n(" << c.value << ", width " << c.width << ", " << c.decimals
@@ -306,8 +304,10 @@ TEST(Cvdbtost, FieldShapeForManyValues)
             const double back = std::strtod(plain.c_str(), nullptr);
             // Shown with d >= 0 decimals: off by at most half a unit of the last one.
             const auto point = plain.find('.');
-            const int shown = point == std::string::npos ? 0 : static_cast<int>(plain.size() - point - 1);
-            EXPECT_LE(std::fabs(back - v), 0.5 * std::pow(10.0, -shown) * (1 + 1e-9) + 1e-9 * std::fabs(v))
+            const int shown =
+                point == std::string::npos ? 0 : static_cast<int>(plain.size() - point - 1);
+            EXPECT_LE(std::fabs(back - v),
+                      0.5 * std::pow(10.0, -shown) * (1 + 1e-9) + 1e-9 * std::fabs(v))
                 << v << " width " << width << " -> '" << text << "'";
         }
     }

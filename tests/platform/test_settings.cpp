@@ -11,7 +11,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace {
+namespace
+{
 
 const QString kGeneral = QStringLiteral("כללי");
 
@@ -38,7 +39,10 @@ class Settings : public ::testing::Test
         s->setValue(key, text);
         s->sync();
     }
-    static QVariant get(QSettings::Scope scope, const QString& key) { return store(scope)->value(key); }
+    static QVariant get(QSettings::Scope scope, const QString& key)
+    {
+        return store(scope)->value(key);
+    }
 
     std::string user_dir_, system_dir_;
 };
@@ -53,16 +57,12 @@ TEST_F(Settings, IntegerReads)
         const char* stored_after; // null: still missing
     };
     const Case cases[] = {
-        {"42", 0, 42, 0, "42"},
-        {"-5", 1, -5, 0, "-5"},
-        {" 7 ", 0, 7, 0, " 7 "},
-        {"abc", 0, 0, 0, "abc"},
-        {"12abc", 0, 0, 0, "12abc"},
-        {"2147483648", 0, 0, 0, "2147483648"},
-        {"", 0, 99, -1, ""},    // empty behaves as missing
-        {"", 1, 99, -1, "99"},  // and is overwritten by the default
-        {nullptr, 0, 99, -1, nullptr},
-        {nullptr, 1, 99, -1, "99"},
+        {"42", 0, 42, 0, "42"},        {"-5", 1, -5, 0, "-5"},
+        {" 7 ", 0, 7, 0, " 7 "},       {"abc", 0, 0, 0, "abc"},
+        {"12abc", 0, 0, 0, "12abc"},   {"2147483648", 0, 0, 0, "2147483648"},
+        {"", 0, 99, -1, ""},   // empty behaves as missing
+        {"", 1, 99, -1, "99"}, // and is overwritten by the default
+        {nullptr, 0, 99, -1, nullptr}, {nullptr, 1, 99, -1, "99"},
     };
     int row = 0;
     for (const auto& c : cases) {
@@ -71,7 +71,8 @@ TEST_F(Settings, IntegerReads)
         if (c.stored)
             put(QSettings::UserScope, key, QString::fromUtf8(c.stored));
         int value = 99;
-        const int rc = GetIntDataRegX(LM_SECTION_GENERAL, name.toUtf8().constData(), &value, c.create);
+        const int rc =
+            GetIntDataRegX(LM_SECTION_GENERAL, name.toUtf8().constData(), &value, c.create);
         const std::string what = std::string("stored ") + (c.stored ? c.stored : "(missing)") +
                                  ", create " + std::to_string(c.create);
         EXPECT_EQ(rc, c.rc) << what;
@@ -124,12 +125,13 @@ TEST_F(Settings, StringReadsAndMachineFallback)
         const char* user_after;
     };
     const Case cases[] = {
-        {"C:/pdf", "D:/m", 0, 1, "", "C:/pdf", 0, "C:/pdf"},      // the user's value wins
-        {nullptr, "D:/m", 0, 1, "", "D:/m", 0, nullptr},          // found through the fallback
-        {nullptr, "D:/m", 0, 0, "", "", -1, nullptr},             // no fallback asked
-        {"", "D:/m", 0, 1, "", "D:/m", 0, ""},                    // empty counts as missing
-        {nullptr, "D:/m", 1, 1, "", "D:/m", 0, ""},               // the empty default is written first
-        {nullptr, "D:/m", 1, 1, "E:/own", "E:/own", -1, "E:/own"}, // a default keeps the fallback away
+        {"C:/pdf", "D:/m", 0, 1, "", "C:/pdf", 0, "C:/pdf"}, // the user's value wins
+        {nullptr, "D:/m", 0, 1, "", "D:/m", 0, nullptr},     // found through the fallback
+        {nullptr, "D:/m", 0, 0, "", "", -1, nullptr},        // no fallback asked
+        {"", "D:/m", 0, 1, "", "D:/m", 0, ""},               // empty counts as missing
+        {nullptr, "D:/m", 1, 1, "", "D:/m", 0, ""},          // the empty default is written first
+        {nullptr, "D:/m", 1, 1, "E:/own", "E:/own", -1,
+         "E:/own"}, // a default keeps the fallback away
         {nullptr, "", 0, 1, "keep", "keep", -1, nullptr},
         {"מחיר/הצעות", nullptr, 0, 0, "", "מחיר/הצעות", 0, "מחיר/הצעות"},
     };
@@ -150,8 +152,8 @@ TEST_F(Settings, StringReadsAndMachineFallback)
 
         char buffer[64];
         std::strcpy(buffer, c.buffer_before);
-        const int rc = GetStrDataRegXX(key.c_str(), "DevadiZi", buffer, sizeof buffer, c.create,
-                                       c.fallback);
+        const int rc =
+            GetStrDataRegXX(key.c_str(), "DevadiZi", buffer, sizeof buffer, c.create, c.fallback);
         const std::string what = std::string("user ") + (c.user ? c.user : "(missing)") +
                                  ", machine " + (c.machine ? c.machine : "(missing)") +
                                  ", create " + std::to_string(c.create) + ", fallback " +
@@ -178,9 +180,9 @@ TEST_F(Settings, MissingUserKeyReadsMachineWide)
 {
     put(QSettings::SystemScope, "Start/WorkDir", "/srv/tenders");
     char buffer[64] = "";
-    EXPECT_EQ(GetStrDataRegByRootKey("\\LARIMONPRO", "\\Start", "WorkDir", buffer, sizeof buffer,
-                                     0, 0),
-              0);
+    EXPECT_EQ(
+        GetStrDataRegByRootKey("\\LARIMONPRO", "\\Start", "WorkDir", buffer, sizeof buffer, 0, 0),
+        0);
     EXPECT_STREQ(buffer, "/srv/tenders");
     EXPECT_TRUE(store(QSettings::UserScope)->allKeys().isEmpty());
 }
@@ -228,9 +230,9 @@ TEST_F(Settings, ErrorsAreSwallowed)
     EXPECT_EQ(GetIntDataRegX(LM_SECTION_GENERAL, "DisplayWidth", &value, 1), -1);
     EXPECT_EQ(value, 12);
     char buffer[16] = "same";
-    EXPECT_EQ(GetStrDataRegXX(LM_PRODUCT_KEY LM_SECTION_GENERAL, "DevadiZi", buffer,
-                              sizeof buffer, 1, 1),
-              -1);
+    EXPECT_EQ(
+        GetStrDataRegXX(LM_PRODUCT_KEY LM_SECTION_GENERAL, "DevadiZi", buffer, sizeof buffer, 1, 1),
+        -1);
     EXPECT_STREQ(buffer, "same");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(inside)));
 }

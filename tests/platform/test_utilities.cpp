@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace {
+namespace
+{
 
 LmDate g_fixed;
-LmDate fixed_date() { return g_fixed; }
+LmDate fixed_date()
+{
+    return g_fixed;
+}
 
 TEST(TodayDate, Table)
 {
@@ -18,12 +22,10 @@ TEST(TodayDate, Table)
         const char* text;
     };
     const Case cases[] = {
-        {{2026, 12, 13}, "13/12/2026"},
-        {{2069, 1, 5}, "05/01/2069"},  // two-digit year 69: 2069
-        {{1970, 1, 1}, "01/01/1970"},  // two-digit year 70: 1970
-        {{2070, 2, 28}, "28/02/2070"}, // the full year, not 1970
-        {{1999, 12, 31}, "31/12/1999"},
-        {{2000, 2, 29}, "29/02/2000"},
+        {{2026, 12, 13}, "13/12/2026"},  {{2069, 1, 5}, "05/01/2069"}, // two-digit year 69: 2069
+        {{1970, 1, 1}, "01/01/1970"},                                  // two-digit year 70: 1970
+        {{2070, 2, 28}, "28/02/2070"},                                 // the full year, not 1970
+        {{1999, 12, 31}, "31/12/1999"},  {{2000, 2, 29}, "29/02/2000"},
         {{12345, 13, 45}, "45/13/9999"}, // a broken source still gives 10 characters
     };
     const LmDateSource before = lm_set_date_source(fixed_date);
