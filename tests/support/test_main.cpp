@@ -1,6 +1,9 @@
 // Test entry: a QApplication on the offscreen platform when no display is set,
 // and a private settings location so that tests never touch real settings.
+#include "platform/settings.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -16,6 +19,12 @@ int main(int argc, char** argv)
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    QTemporaryDir settings;
+    const QByteArray user = (settings.path() + "/user").toUtf8();
+    const QByteArray system = (settings.path() + "/system").toUtf8();
+    QDir().mkpath(settings.path() + "/user");
+    QDir().mkpath(settings.path() + "/system");
+    lm_settings_redirect(user.constData(), system.constData());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
