@@ -81,7 +81,10 @@ int key_span(const LmFileDef& def);
 void key_from_record(const LmFileDef& def, const unsigned char* record, unsigned char* key);
 // Converts a record-form key into index form in place.
 void transform_key(const LmFileDef& def, unsigned char* key);
-// True when the definition skips keys of zero bytes and `key` is one.
+// Index form of the key of a record whose key bytes are all zero.
+void null_key(const LmFileDef& def, unsigned char* key);
+// True when the definition skips keys of zero bytes and the index-form
+// `key` is one.
 bool key_not_indexed(const LmFileDef& def, const unsigned char* key);
 
 // The definition as recorded in a pair, for comparing.

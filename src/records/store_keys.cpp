@@ -40,14 +40,20 @@ void transform_key(const LmFileDef& def, unsigned char* key)
     }
 }
 
+void null_key(const LmFileDef& def, unsigned char* key)
+{
+    std::memset(key, 0, LM_KEY_MAX);
+    transform_key(def, key);
+}
+
 bool key_not_indexed(const LmFileDef& def, const unsigned char* key)
 {
     if (!def.skip_null_keys)
         return false;
-    for (int i = 0; i < def.key_len; ++i)
-        if (key[i])
-            return false;
-    return true;
+    // "Only zero bytes" is said of the key as the record holds it.
+    unsigned char zero[LM_KEY_MAX];
+    null_key(def, zero);
+    return std::memcmp(zero, key, static_cast<std::size_t>(def.key_len)) == 0;
 }
 
 std::string definition_text(const LmFileDef& def)

@@ -190,6 +190,9 @@ int open_pair(Pair& p, int def, const std::string& data, const std::string& inde
     p.db = db;
     p.data_path = data;
     p.index_path = index;
+    // Until a set is started, stepping walks the whole file.
+    std::memset(p.set_high, 0xFF, sizeof p.set_high);
+    p.set_high_len = lm_file_defs[def].key_len + 1;
     return LM_OK;
 }
 

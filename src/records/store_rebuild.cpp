@@ -12,15 +12,12 @@ bool busy(int rc)
     return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
 }
 
-int bind_exec(sqlite3* db, const char* sql, const std::string& text, int number)
+int bind_exec(sqlite3* db, const char* sql, const std::string& text)
 {
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     if (rc == SQLITE_OK) {
-        if (sqlite3_bind_parameter_count(st) >= 1)
-            sqlite3_bind_text(st, 1, text.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_bind_parameter_count(st) >= 2)
-            sqlite3_bind_int(st, 2, number);
+        sqlite3_bind_text(st, 1, text.c_str(), -1, SQLITE_TRANSIENT);
         rc = sqlite3_step(st);
         rc = rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db);
     }
@@ -58,8 +55,13 @@ int lm_rebuild_file(int def, const char* data_ext, const char* index_ext)
         return result(code);
     }
     // The data file must be one of ours; its recorded definition is what
-    // the new index records (open compares it with the program's).
-    rc = bind_exec(db, "ATTACH DATABASE ?1 AS fresh", fresh, 0);
+    // the new index records (open compares it with the program's). The new
+    // file is made first: the data file's connection may not create files.
+    sqlite3* made = nullptr;
+    rc = sqlite3_open_v2(fresh.c_str(), &made, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_close_v2(made);
+    if (rc == SQLITE_OK)
+        rc = bind_exec(db, "ATTACH DATABASE ?1 AS fresh", fresh);
     if (rc == SQLITE_OK)
         rc = exec(db, "PRAGMA fresh.journal_mode=OFF; PRAGMA fresh.synchronous=FULL;"
                       "BEGIN;"
@@ -90,17 +92,25 @@ int lm_rebuild_file(int def, const char* data_ext, const char* index_ext)
     if (rc == SQLITE_OK) {
         // Keys of zero bytes are left out when the definition says so; of
         // two rows with one key the earlier entry wins.
-        const char* sql = d.skip_null_keys
-                              ? "INSERT OR IGNORE INTO fresh.keys(key, id) SELECT key, id FROM main.records "
-                                "WHERE key <> zeroblob(?2) ORDER BY key, id"
-                              : "INSERT OR IGNORE INTO fresh.keys(key, id) SELECT key, id FROM main.records "
-                                "ORDER BY key, id";
-        rc = bind_exec(db, sql, std::string(), d.key_len);
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(db,
+                                "INSERT OR IGNORE INTO fresh.keys(key, id) SELECT key, id FROM main.records "
+                                "WHERE ?1 = 0 OR key <> ?2 ORDER BY key, id",
+                                -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            unsigned char zero[LM_KEY_MAX];
+            null_key(d, zero);
+            sqlite3_bind_int(st, 1, d.skip_null_keys ? 1 : 0);
+            sqlite3_bind_blob(st, 2, zero, d.key_len, SQLITE_TRANSIENT);
+            rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+        }
+        sqlite3_finalize(st);
     }
     if (rc == SQLITE_OK)
         rc = exec(db, "COMMIT");
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
         exec(db, "ROLLBACK");
+    }
     exec(db, "DETACH DATABASE fresh");
     sqlite3_close_v2(db);
     if (rc != SQLITE_OK) {
