@@ -244,9 +244,14 @@ TEST_F(TenderFile, FileOneByteShorterThanItsStampIsRebuiltOnceThenRefused)
 {
     std::string path = make(source());
     set_stamp(path, 1);
+    struct stat before {}, after {};
+    ASSERT_EQ(stat((path + ".lmx").c_str(), &before), 0);
     LmTenderCheck c = check(path);
     EXPECT_EQ(c.gate, LM_GATE_SIZE);
     EXPECT_EQ(c.rebuilt, 1);
+    // The rebuilt index replaced the old file.
+    ASSERT_EQ(stat((path + ".lmx").c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
     EXPECT_EQ(c.size_stamp, c.data_size + 1);
     lm_set_tender_ui(nullptr);
     EXPECT_EXIT(lm_open_tender(path.c_str()), ::testing::ExitedWithCode(0), "");

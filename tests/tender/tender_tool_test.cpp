@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -266,6 +267,69 @@ TEST(TenderTool, GeneratedTenderHasEveryKindOfItem)
     EXPECT_GT(multi_line, 0);
     // The same seed gives the same tender.
     EXPECT_EQ(tt_generate(2000, 3, 5, false), src);
+}
+
+} // namespace
+
+namespace {
+
+struct ToolRun {
+    int code;
+    QByteArray out, err;
+};
+
+ToolRun tool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(TENDER_TOOL), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+TEST(TenderToolCommand, GenerateCheckDumpMake)
+{
+    QString dir = QString::fromStdString(testsupport::temp_dir());
+    QString tender = dir + "/gen";
+    EXPECT_EQ(tool({"generate", "--items", "120", "--levels", "2", "--seed", "4", "--hebrew", tender}).code, 0);
+    // No overwriting without --force.
+    ToolRun again = tool({"generate", "--items", "5", tender});
+    EXPECT_EQ(again.code, 2);
+    EXPECT_TRUE(again.err.contains("--force"));
+    ToolRun check = tool({"check", tender + ".LRM"});
+    EXPECT_EQ(check.code, 0) << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains("usable"));
+    ToolRun dump = tool({"dump", tender});
+    ASSERT_EQ(dump.code, 0) << dump.err.toStdString();
+    QJsonDocument doc = QJsonDocument::fromJson(dump.out);
+    ASSERT_TRUE(doc.isObject());
+    EXPECT_EQ(doc.object()["items"].toArray().size(), 120);
+    QFile src(dir + "/gen.json");
+    ASSERT_TRUE(src.open(QIODevice::WriteOnly));
+    src.write(dump.out);
+    src.close();
+    EXPECT_EQ(tool({"make", dir + "/gen.json", tender}).code, 2);
+    EXPECT_EQ(tool({"make", "--force", dir + "/gen.json", tender}).code, 0);
+    EXPECT_EQ(tool({"dump", tender}).out, dump.out);
+}
+
+TEST(TenderToolCommand, CheckNamesTheRefusingGate)
+{
+    struct { const char* src; const char* words; } cases[] = {
+        {R"({"settings": {"issuing_version": 2.91}})", "version gate"},
+        {R"({"header": {"format_level": 8}})", "format level"},
+        {R"({"settings": null})", "K/1"},
+        {R"({"raw": [{"kind": "G", "sub": 0, "hex": "4700000000000000000000000000000000000000000000000000000000000000000000000000000000000000ffffff7f"}]})",
+         "size gate"},
+    };
+    for (auto& c : cases) {
+        std::string path = make(c.src);
+        ToolRun r = tool({"check", QString::fromStdString(path)});
+        EXPECT_EQ(r.code, 1) << c.src;
+        EXPECT_TRUE(r.out.contains(c.words)) << r.out.toStdString();
+    }
+    ToolRun missing = tool({"check", QString::fromStdString(testsupport::temp_dir() + "/none")});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.out.contains("write-access gate"));
 }
 
 } // namespace

@@ -70,20 +70,21 @@ int cmd_dump(const QStringList& args)
     return 0;
 }
 
+int busy_exit_code = 2;
+
+// The store would wait for a key and end with 0 on a busy pair.
 void busy_refused(const char* data_path)
 {
     std::printf("%s: refused: the pair is held by another program\n", data_path);
     std::fflush(stdout);
-    std::_Exit(1);
+    std::_Exit(busy_exit_code);
 }
 
 int cmd_check(const QStringList& args)
 {
     if (args.size() != 1)
         return fail(QString("check needs TENDER\n") + usage);
-    // The store would wait for a key and end with 0 on a busy pair.
-    LmStoreUi ui{nullptr, busy_refused};
-    lm_set_store_ui(&ui);
+    busy_exit_code = 1;
     QByteArray path = args[0].toLocal8Bit();
     LmTenderCheck c;
     int gate = lm_tender_check(path.constData(), &c);
@@ -136,6 +137,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     lm_state_create();
+    LmStoreUi ui{nullptr, busy_refused};
+    lm_set_store_ui(&ui);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
         std::fputs(usage, stderr);

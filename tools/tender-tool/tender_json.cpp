@@ -713,6 +713,8 @@ int tt_make(const QJsonObject& src, const QString& path, bool force, QString* er
         return 1;
     }
     for (const TtRecord& r : records) {
+        if (raw_g && &r == &records.back())
+            break; // a given G goes last, durably, below
         int rc = lm_add_record(r.bytes.constData(), static_cast<int>(r.bytes.size()));
         if (rc != 0) {
             *error = rc == LM_ERR_DUPLICATE
@@ -722,6 +724,14 @@ int tt_make(const QJsonObject& src, const QString& path, bool force, QString* er
             remove_pair(d, x);
             return 1;
         }
+    }
+    // The last write is durable, which flushes everything written before it.
+    lm_close_file(LM_DEF_TENDER);
+    select_tool_file(false);
+    if (lm_open_file(LM_DEF_TENDER, base) != 0) {
+        *error = QStringLiteral("cannot open %1 again (store code %2)").arg(d).arg(isam_err);
+        remove_pair(d, x);
+        return 1;
     }
     if (!raw_g) {
         // Stamp G with the final size; rewriting it in place does not grow
@@ -737,6 +747,9 @@ int tt_make(const QJsonObject& src, const QString& path, bool force, QString* er
             if (lm_file_size() == size)
                 break;
         }
+    } else {
+        const Bytes& g = records.back().bytes;
+        lm_add_record(g.constData(), static_cast<int>(g.size()));
     }
     lm_close_file(LM_DEF_TENDER);
     return 0;
