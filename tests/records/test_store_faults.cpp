@@ -6,6 +6,7 @@
 #include "records/store_internal.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sqlite3.h>
 
@@ -67,20 +68,33 @@ protected:
         auto [writes, syncs] = count(op);
         ASSERT_GT(writes, 0);
         ASSERT_GT(syncs, 0);
-        int unchanged = 0;
+        int unchanged = 0, late = 0;
         for (int i = 0; i < writes + syncs; ++i) {
             const int w = i < writes ? i : -1;
             const int s = i < writes ? -1 : i - writes;
             SCOPED_TRACE(testing::Message() << "failing write " << w << " sync " << s);
             restore();
+            // A failing sync after the commit point is not reported by
+            // SQLite: the change is then complete and the call succeeds.
+            const std::string survived = dir() + "/survived";
+            fs::remove(survived);
             EXPECT_EXIT(
                 {
                     lm_open_file(LM_DEF_TENDER, base().c_str());
                     fault_vfs_arm(w, s);
                     op();
+                    fault_vfs_arm(-1, -1);
+                    std::ofstream(survived).put('1');
+                    std::fprintf(stderr, "survived\n");
                     std::exit(3);
                 },
-                ::testing::ExitedWithCode(157), place);
+                [](int status) {
+                    return ::testing::ExitedWithCode(157)(status) || ::testing::ExitedWithCode(3)(status);
+                },
+                std::string(place) + "|survived");
+            const bool op_succeeded = fs::exists(survived);
+            if (op_succeeded)
+                ++late;
             // the store's own open recovers what the dead process left
             ASSERT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), 0);
             close_pair();
@@ -88,13 +102,15 @@ protected:
             ASSERT_TRUE(now.ok);
             EXPECT_TRUE(now.integrity);
             EXPECT_TRUE(index_matches(now));
-            if (now.data == before.data && now.rows.size() == before.rows.size())
+            if (!op_succeeded && now.data == before.data && now.rows.size() == before.rows.size())
                 ++unchanged;
             else
                 EXPECT_TRUE(changed_fully(now));
         }
-        // failures before the commit point must leave everything as it was
+        // failures before the commit point must leave everything as it was;
+        // only the last syncs may come after it
         EXPECT_GE(unchanged, writes);
+        EXPECT_LE(late, 2);
     }
 
     RawPair before;
