@@ -6,7 +6,6 @@
 #include "textwin/fatal.h"
 
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -126,9 +125,10 @@ bool file_exists(const std::string& path)
 
 bool file_writable(const std::string& path)
 {
-    // Opening for update without truncating is the portable test.
-    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-    return f.is_open();
+    // Asked of SQLite's file layer, which opens the files afterwards.
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    int yes = 0;
+    return vfs && vfs->xAccess(vfs, path.c_str(), SQLITE_ACCESS_READWRITE, &yes) == SQLITE_OK && yes;
 }
 
 } // namespace lmstore

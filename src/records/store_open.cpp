@@ -151,9 +151,11 @@ int open_pair(Pair& p, int def, const std::string& data, const std::string& inde
 {
     if (!file_exists(data))
         return LM_ERR_MISSING;
+    if (!file_writable(data))
+        return LM_ERR_READ_ONLY;
     if (!file_exists(index))
         return LM_ERR_DAMAGED;
-    if (!file_writable(data) || !file_writable(index))
+    if (!file_writable(index))
         return LM_ERR_READ_ONLY;
     sqlite3* db = nullptr;
     int rc = connect(data, index, false, &db);

@@ -2,6 +2,7 @@
 #include "fault_vfs.h"
 
 #include <cstring>
+#include <string>
 #include <sqlite3.h>
 
 namespace storetest {
@@ -73,7 +74,17 @@ int x_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int*
 }
 
 int x_delete(sqlite3_vfs*, const char* n, int d) { return real_vfs->xDelete(real_vfs, n, d); }
-int x_access(sqlite3_vfs*, const char* n, int f, int* r) { return real_vfs->xAccess(real_vfs, n, f, r); }
+std::string read_only_suffix;
+
+int x_access(sqlite3_vfs*, const char* n, int f, int* r)
+{
+    int rc = real_vfs->xAccess(real_vfs, n, f, r);
+    std::string path = n ? n : "";
+    if (f == SQLITE_ACCESS_READWRITE && !read_only_suffix.empty() && path.size() >= read_only_suffix.size() &&
+        path.compare(path.size() - read_only_suffix.size(), read_only_suffix.size(), read_only_suffix) == 0)
+        *r = 0;
+    return rc;
+}
 int x_fullname(sqlite3_vfs*, const char* n, int k, char* o) { return real_vfs->xFullPathname(real_vfs, n, k, o); }
 void* x_dlopen(sqlite3_vfs*, const char* n) { return real_vfs->xDlOpen(real_vfs, n); }
 void x_dlerror(sqlite3_vfs*, int n, char* m) { real_vfs->xDlError(real_vfs, n, m); }
@@ -119,6 +130,8 @@ void fault_vfs_arm(int writes, int syncs)
     fail_sync_at = syncs;
     writes_seen = syncs_seen = 0;
 }
+
+void fault_vfs_read_only(const char* suffix) { read_only_suffix = suffix ? suffix : ""; }
 
 int fault_vfs_writes() { return writes_seen; }
 int fault_vfs_syncs() { return syncs_seen; }

@@ -11,6 +11,9 @@ void fault_vfs_install();
 // later one; likewise the syncs. -1 never fails. Resets the counters.
 void fault_vfs_arm(int writes, int syncs);
 
+// Files whose path ends with `suffix` are reported as not writable ("" none).
+void fault_vfs_read_only(const char* suffix);
+
 // Writes and syncs seen since the last arm.
 int fault_vfs_writes();
 int fault_vfs_syncs();

@@ -190,6 +190,26 @@ TEST_F(StoreFaults, ReadsNeverWrite)
     fault_vfs_arm(-1, -1);
 }
 
+TEST_F(StoreFaults, ReadOnlyFileOfThePairIsRefused)
+{
+    restore();
+    for (const char* ext : {".lrm", ".lmx"}) {
+        SCOPED_TRACE(ext);
+        fault_vfs_read_only((std::string("/t") + ext).c_str());
+        EXPECT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), LM_ERR_READ_ONLY);
+        EXPECT_EQ(isam_err, LM_ERR_READ_ONLY);
+        EXPECT_EQ(lm_file_defs[LM_DEF_TENDER].file_no, -1);
+        fault_vfs_read_only("");
+    }
+    // a read-only data file with its index missing is not rebuilt either
+    fs::remove(base() + ".lmx");
+    fault_vfs_read_only("/t.lrm");
+    EXPECT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), LM_ERR_READ_ONLY);
+    fault_vfs_read_only("");
+    EXPECT_FALSE(fs::exists(base() + ".lmx"));
+    EXPECT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), 0);
+}
+
 namespace {
 int failing_init(void*) { return SQLITE_NOMEM; }
 } // namespace
