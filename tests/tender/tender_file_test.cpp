@@ -11,8 +11,10 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <cstring>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace tender_test;
 
@@ -124,6 +126,7 @@ TEST_F(TenderFile, MissingIndexIsNotRefusedAndIsRebuilt)
     EXPECT_STREQ(lm_state->tender_name, "Test tender                             ");
 }
 
+#ifndef _WIN32
 // A file the user cannot make writable: owned by root, checked as nobody.
 TEST_F(TenderFile, ReadOnlyDataFileRefusedBeforeAnyRecordIsRead)
 {
@@ -155,6 +158,7 @@ TEST_F(TenderFile, ReadOnlyDataFileRefusedBeforeAnyRecordIsRead)
         },
         ::testing::ExitedWithCode(3), "");
 }
+#endif
 
 TEST_F(TenderFile, VersionGate)
 {
@@ -244,14 +248,18 @@ TEST_F(TenderFile, FileOneByteShorterThanItsStampIsRebuiltOnceThenRefused)
 {
     std::string path = make(source());
     set_stamp(path, 1);
+#ifndef _WIN32
     struct stat before {}, after {};
     ASSERT_EQ(stat((path + ".lmx").c_str(), &before), 0);
+#endif
     LmTenderCheck c = check(path);
     EXPECT_EQ(c.gate, LM_GATE_SIZE);
     EXPECT_EQ(c.rebuilt, 1);
+#ifndef _WIN32
     // The rebuilt index replaced the old file.
     ASSERT_EQ(stat((path + ".lmx").c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino);
+#endif
     EXPECT_EQ(c.size_stamp, c.data_size + 1);
     lm_set_tender_ui(nullptr);
     EXPECT_EXIT(lm_open_tender(path.c_str()), ::testing::ExitedWithCode(0), "");
