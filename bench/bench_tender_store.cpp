@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
@@ -46,8 +47,8 @@ void generate(const std::string& path)
 {
     static char fixed[1300];
     static char* holder = nullptr;
-    static lm_file_desc desc = {-1, -1, fixed, &holder, LM_DESC_VARIABLE | LM_DESC_NO_SYNC, 0,
-                                ".lrm", ".lmx"};
+    static lm_file_desc desc = {-1, -1,     fixed, &holder, LM_DESC_VARIABLE | LM_DESC_NO_SYNC,
+                                0,  ".lrm", ".lmx"};
     lm_curr_desc = &desc;
     if (lm_create_file(LM_DEF_TENDER, path.c_str()) != 0) {
         std::fprintf(stderr, "cannot create %s: %d\n", path.c_str(), isam_err);
@@ -76,9 +77,10 @@ void generate(const std::string& path)
         put_record(r);
     }
     std::mt19937 rng(42);
-    const char* words[] = {"excavation", "concrete", "B-30", "reinforcement", "including",
-                           "formwork", "tiles", "60/60", "plaster", "two", "coats", "supply",
-                           "installation", "measured", "net", "according", "drawings"};
+    const char* words[] = {"excavation", "concrete", "B-30",         "reinforcement", "including",
+                           "formwork",   "tiles",    "60/60",        "plaster",       "two",
+                           "coats",      "supply",   "installation", "measured",      "net",
+                           "according",  "drawings"};
     int made = 0;
     for (short ch = 1; made < item_count; ++ch)
         for (short sb = 1; sb <= 10 && made < item_count; ++sb)
@@ -145,7 +147,8 @@ sqlite3_stmt* raw_prepare(const char* sql)
     return st;
 }
 
-const char raw_read_sql[] = "SELECT k.key, d.rec FROM idx.keys AS k JOIN main.records AS d ON d.id = k.id ";
+const char raw_read_sql[] =
+    "SELECT k.key, d.rec FROM idx.keys AS k JOIN main.records AS d ON d.id = k.id ";
 
 // Opens the pair as the store does and reads records G, K/1 and A.
 void raw_open(const std::string& path)
@@ -230,7 +233,8 @@ int main(int argc, char** argv)
     raw_open(path);
     t = Clock::now();
     raw_exec("BEGIN");
-    sqlite3_stmt* scan = raw_prepare((std::string(raw_read_sql) + "WHERE k.key >= ?1 AND k.key < ?2 ORDER BY k.key").c_str());
+    sqlite3_stmt* scan = raw_prepare(
+        (std::string(raw_read_sql) + "WHERE k.key >= ?1 AND k.key < ?2 ORDER BY k.key").c_str());
     unsigned char high[LM_TENDER_KEY_LEN];
     std::memcpy(high, key, sizeof high);
     high[0] = 'S' + 1;
@@ -246,8 +250,10 @@ int main(int argc, char** argv)
     double raw_scan = ms_since(t);
     raw_close();
     if (n != rn || bytes != rbytes)
-        std::printf("scan mismatch: store %lld records / %lld bytes, sqlite %lld / %lld\n", n, bytes, rn, rbytes);
-    row("read the item set in key order", store_scan, raw_scan, "us per item", static_cast<double>(n));
+        std::printf("scan mismatch: store %lld records / %lld bytes, sqlite %lld / %lld\n", n,
+                    bytes, rn, rbytes);
+    row("read the item set in key order", store_scan, raw_scan, "us per item",
+        static_cast<double>(n));
 
     // 10,000 reads by key.
     std::mt19937 rng(7);
@@ -294,7 +300,8 @@ int main(int argc, char** argv)
     double store_write = ms_since(t);
     lm_close_tender();
     raw_open(path);
-    sqlite3_stmt* find = raw_prepare("SELECT d.id, d.rec FROM idx.keys AS k JOIN main.records AS d ON d.id = k.id WHERE k.key = ?1");
+    sqlite3_stmt* find = raw_prepare("SELECT d.id, d.rec FROM idx.keys AS k JOIN main.records AS d "
+                                     "ON d.id = k.id WHERE k.key = ?1");
     sqlite3_stmt* upd = raw_prepare("UPDATE main.records SET rec = ?2 WHERE id = ?1");
     t = Clock::now();
     for (const std::string& k : targets) {

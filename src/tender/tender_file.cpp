@@ -14,7 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 LmTenderInfo tender_info = {};
 char fixed_buffer[1300];
@@ -188,8 +189,8 @@ void prepare_for_open(const char* path)
     char base[265], data[265], index[265];
     lm_tender_paths(path, base, data, index);
     std::snprintf(lm_tender->path, sizeof lm_tender->path, "%s", base);
-    lm_tender->floppy = (base[0] == 'a' || base[0] == 'A' || base[0] == 'b' || base[0] == 'B') &&
-                        base[1] == ':';
+    lm_tender->floppy =
+        (base[0] == 'a' || base[0] == 'A' || base[0] == 'b' || base[0] == 'B') && base[1] == ':';
     lm_tender->size_rebuilt = 0;
     lm_tender_select();
 }
@@ -203,24 +204,29 @@ bool make_writable(const QString& file)
 } // namespace
 
 LmTenderInfo* lm_tender = &tender_info;
-lm_file_desc lm_tender_desc = {-1, -1, fixed_buffer, &lm_tender_record, LM_DESC_VARIABLE, 0,
-                               ".lrm", ".lmx"};
+lm_file_desc lm_tender_desc = {-1, -1,     fixed_buffer, &lm_tender_record, LM_DESC_VARIABLE,
+                               0,  ".lrm", ".lmx"};
 char* lm_tender_record = nullptr;
 void (*lm_tender_open_hook)() = nullptr;
 
-namespace {
+namespace
+{
 // The program's settings that the open merges in; set before any open.
 struct TenderDefaults {
     TenderDefaults()
     {
         const unsigned short words[LM_LEVELS] = {0, 16, 23, 23, 19, 0};
         std::memcpy(tender_info.display_flags, words, sizeof words);
-        tender_info.decimals_quantity = tender_info.decimals_price = tender_info.decimals_amount = 2;
+        tender_info.decimals_quantity = tender_info.decimals_price = tender_info.decimals_amount =
+            2;
     }
 } tender_defaults;
 } // namespace
 
-void lm_tender_select() { lm_curr_desc = &lm_tender_desc; }
+void lm_tender_select()
+{
+    lm_curr_desc = &lm_tender_desc;
+}
 
 void lm_tender_paths(const char* path, char* base, char* data, char* index)
 {
@@ -231,7 +237,8 @@ void lm_tender_paths(const char* path, char* base, char* data, char* index)
         const char* ext = b + n - 4;
         char low[5];
         for (int i = 0; i < 4; ++i)
-            low[i] = static_cast<char>(ext[i] >= 'A' && ext[i] <= 'Z' ? ext[i] - 'A' + 'a' : ext[i]);
+            low[i] =
+                static_cast<char>(ext[i] >= 'A' && ext[i] <= 'Z' ? ext[i] - 'A' + 'a' : ext[i]);
         low[4] = '\0';
         if (std::strcmp(low, ".lrm") == 0)
             b[n - 4] = '\0';
@@ -323,7 +330,10 @@ int lm_check_size(int at_open)
     lm_exit(0);
 }
 
-void lm_close_tender() { lm_close_file(LM_DEF_TENDER); }
+void lm_close_tender()
+{
+    lm_close_file(LM_DEF_TENDER);
+}
 
 int lm_tender_check(const char* path, LmTenderCheck* out)
 {
@@ -339,7 +349,7 @@ int lm_tender_check(const char* path, LmTenderCheck* out)
         out->gate = LM_GATE_OPEN;
         return out->gate;
     }
-    static const LmTenderGate gates[] = {LM_GATE_USABLE, LM_GATE_SIZE,   LM_GATE_SETTINGS,
+    static const LmTenderGate gates[] = {LM_GATE_USABLE,  LM_GATE_SIZE,   LM_GATE_SETTINGS,
                                          LM_GATE_VERSION, LM_GATE_HEADER, LM_GATE_FORMAT_LEVEL};
     Step s = verify_open_pair(out);
     out->gate = gates[static_cast<int>(s)];
@@ -374,4 +384,7 @@ const char* lm_tender_gate_text(LmTenderGate gate)
     return "";
 }
 
-int lm_version_int(double v) { return static_cast<int>((v + 0.005) * 100); }
+int lm_version_int(double v)
+{
+    return static_cast<int>((v + 0.005) * 100);
+}

@@ -12,12 +12,12 @@ constexpr double lm_program_version_value = 2.90;
 // What the opening sequence loaded, besides the texts it puts in lm_state
 // (tender_name, tender_line1, tender_line2, tender_code).
 struct LmTenderInfo {
-    char path[265];        // the open tender's path without extension
-    int store_ready;       // the record store has been initialised
-    int file_usable;       // the version check passed
-    int size_stamp;        // size stamp of record G read at open
-    int floppy;            // the path names drive A: or B:
-    int size_rebuilt;      // the size check rebuilt the index at this open
+    char path[265];   // the open tender's path without extension
+    int store_ready;  // the record store has been initialised
+    int file_usable;  // the version check passed
+    int size_stamp;   // size stamp of record G read at open
+    int floppy;       // the path names drive A: or B:
+    int size_rebuilt; // the size check rebuilt the index at this open
 
     short tender_number;
     unsigned char report_flag1;
@@ -27,7 +27,7 @@ struct LmTenderInfo {
     short format_level;
     char display_code[64]; // K/2 converted for display, or the header code to its first blank
 
-    LmLevelFormat level;   // from K/1, with the program's totals bits
+    LmLevelFormat level; // from K/1, with the program's totals bits
     float text_metric;
     int has_level_m;       // level 1 is used
     int has_level_t;       // level 3 is used
@@ -94,22 +94,22 @@ void lm_close_tender();
 
 enum LmTenderGate : int {
     LM_GATE_USABLE = 0,
-    LM_GATE_ACCESS,        // the pair is read-only or the data file is missing
-    LM_GATE_OPEN,          // the pair cannot be opened
-    LM_GATE_SIZE,          // shorter than its size stamp, or record G missing
-    LM_GATE_SETTINGS,      // settings record K/1 missing
-    LM_GATE_VERSION,       // file or minimum version above the program's
-    LM_GATE_HEADER,        // header record A missing
-    LM_GATE_FORMAT_LEVEL,  // format level above 7
+    LM_GATE_ACCESS,       // the pair is read-only or the data file is missing
+    LM_GATE_OPEN,         // the pair cannot be opened
+    LM_GATE_SIZE,         // shorter than its size stamp, or record G missing
+    LM_GATE_SETTINGS,     // settings record K/1 missing
+    LM_GATE_VERSION,      // file or minimum version above the program's
+    LM_GATE_HEADER,       // header record A missing
+    LM_GATE_FORMAT_LEVEL, // format level above 7
 };
 
 struct LmTenderCheck {
     LmTenderGate gate;
-    int store_code;        // isam_err of the failing step
-    double file_value;     // the value the version message would show
-    long long data_size;   // data file size (after a rebuild)
+    int store_code;      // isam_err of the failing step
+    double file_value;   // the value the version message would show
+    long long data_size; // data file size (after a rebuild)
     int size_stamp;
-    int rebuilt;           // the size check rebuilt the index
+    int rebuilt; // the size check rebuilt the index
 };
 
 // Runs the opening sequence on `path` without windows and without ending the

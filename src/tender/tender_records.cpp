@@ -119,21 +119,22 @@ int lm_get_text(const unsigned char* rec, int off, int width, char* out, bool st
 
 // ---- units ------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 const char* const unit_english[LM_UNIT_COUNT + 1] = {
-    "",     "m3",    "m2",    "m",     "ton",   "unit",  "note",  "hour",  "%",    "kg",
-    "comp", "day",   "point", "kwh",   "Kc/h",  "sys",   "asmbl", "inch",  "dunam", "month",
-    "tree", "plant", "in/d",  "liter", "cm",    "km",    "unt/h", "u/day", "u/24h", "u/mon",
-    "budj", "total", "i/d/m", "t.r.",  "set",   "gram",  "year",  "mm",    "pair",  "room",
+    "",     "m3",    "m2",    "m",     "ton",  "unit", "note",  "hour",  "%",     "kg",
+    "comp", "day",   "point", "kwh",   "Kc/h", "sys",  "asmbl", "inch",  "dunam", "month",
+    "tree", "plant", "in/d",  "liter", "cm",   "km",   "unt/h", "u/day", "u/24h", "u/mon",
+    "budj", "total", "i/d/m", "t.r.",  "set",  "gram", "year",  "mm",    "pair",  "room",
 };
 
 // Reading order; U+05F4 / U+05F3 stand for the two marks stored as " and '.
 const char* const unit_hebrew[LM_UNIT_COUNT + 1] = {
-    "",          "מ״ק",   "מ״ר",  "מטר",   "טון",  "יח׳",   "הערה",  "ש״ע",   "%",     "ק״ג",
-    "קומפ׳",     "י״ע",   "נק׳",  "קוט״ש", "קק״ש", "מערכת", "מכלול", "אינץ",  "דונם",  "חודש",
-    "עץ",        "שתיל",  "אנץ/ק", "ליטר", "ס״מ",  "ק״מ",   "יח/שע", "י/יום", "י/יממ", "יח/חד",
-    "הקצב",      "סכום",  "א/ק/מ", "ט/ק",  "ערכה", "גרם",   "שנה",   "מ״מ",   "זוג",   "חדר",
+    "",      "מ״ק",  "מ״ר",   "מטר",   "טון",  "יח׳",   "הערה",  "ש״ע",   "%",     "ק״ג",
+    "קומפ׳", "י״ע",  "נק׳",   "קוט״ש", "קק״ש", "מערכת", "מכלול", "אינץ",  "דונם",  "חודש",
+    "עץ",    "שתיל", "אנץ/ק", "ליטר",  "ס״מ",  "ק״מ",   "יח/שע", "י/יום", "י/יממ", "יח/חד",
+    "הקצב",  "סכום", "א/ק/מ", "ט/ק",   "ערכה", "גרם",   "שנה",   "מ״מ",   "זוג",   "חדר",
 };
 
 // Stored form of a short all-Hebrew name: code page 862, reversed (visual
@@ -192,7 +193,10 @@ const char* lm_unit_name_for(int code, int language)
     return language == 1 ? english[code] : hebrew[code];
 }
 
-const char* lm_unit_name(int code) { return lm_unit_name_for(code, LmLanguage); }
+const char* lm_unit_name(int code)
+{
+    return lm_unit_name_for(code, LmLanguage);
+}
 
 // ---- level codes --------------------------------------------------------------
 
@@ -226,7 +230,6 @@ void lm_level_code(const short* n, char* out, int long_code, int last_level)
 }
 
 // ---- values -------------------------------------------------------------------
-
 
 double lm_price_value(double price)
 {

@@ -75,8 +75,8 @@ enum : int {
     LM_ITEM_FLAGS = 14,
     LM_ITEM_UNIT = 15,
     LM_ITEM_RTL = 20,
-    LM_ITEM_PRICE = 24,    // double
-    LM_ITEM_QUANTITY = 32, // double
+    LM_ITEM_PRICE = 24,       // double
+    LM_ITEM_QUANTITY = 32,    // double
     LM_ITEM_DESCRIPTION = 48, // to the end, ends at 127
 
     // level totals, kind byte 2, sub-code = the level
@@ -154,9 +154,9 @@ enum : int {
 
 // item flag bits
 enum : unsigned char {
-    LM_ITEM_INCLUDED = 0x02,    // included in other items: no amount, no total
-    LM_ITEM_NO_PRICE = 0x10,    // takes no price
-    LM_ITEM_COUNTS = 0x80,      // counts in the submission check anyway
+    LM_ITEM_INCLUDED = 0x02, // included in other items: no amount, no total
+    LM_ITEM_NO_PRICE = 0x10, // takes no price
+    LM_ITEM_COUNTS = 0x80,   // counts in the submission check anyway
 };
 
 enum : int {

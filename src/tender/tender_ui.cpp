@@ -9,7 +9,8 @@
 
 const char* lm_maker_web_address = "www.pricora.example";
 
-namespace {
+namespace
+{
 
 void default_wait_cursor(int) {}
 
@@ -54,7 +55,10 @@ void lm_set_tender_ui(const LmTenderUi* ui)
         current.version_refused = ui->version_refused;
 }
 
-const LmTenderUi* lm_tender_ui() { return &current; }
+const LmTenderUi* lm_tender_ui()
+{
+    return &current;
+}
 
 void lm_version_line(char* out, double file_value, double program_version)
 {

@@ -18,7 +18,8 @@
 
 using namespace tender_test;
 
-namespace {
+namespace
+{
 
 const char base_source[] = R"({
   "header": {"name": "Test tender", "line1": "First line", "line2": "Second line",
@@ -31,7 +32,10 @@ const char base_source[] = R"({
   "items": [{"key": [1, 1, 1, 0, 1, 0], "unit": 1, "quantity": 12.5, "description": "Dig"}]
 })";
 
-QJsonObject source() { return json(base_source); }
+QJsonObject source()
+{
+    return json(base_source);
+}
 
 QJsonObject with_settings(const char* name, const QJsonValue& v)
 {
@@ -47,8 +51,14 @@ struct Calls {
     double file_value = 0, program = 0;
 } calls;
 
-void on_refuse(const char*) { ++calls.refused; }
-void on_size(int) { ++calls.size; }
+void on_refuse(const char*)
+{
+    ++calls.refused;
+}
+void on_size(int)
+{
+    ++calls.size;
+}
 void on_version(double f, double p)
 {
     ++calls.version;
@@ -56,8 +66,9 @@ void on_version(double f, double p)
     calls.program = p;
 }
 
-class TenderFile : public ::testing::Test {
-protected:
+class TenderFile : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -82,7 +93,11 @@ protected:
 
 TEST_F(TenderFile, PathsTakeLowerCaseExtensions)
 {
-    struct { const char* in; const char* data; const char* index; } cases[] = {
+    struct {
+        const char* in;
+        const char* data;
+        const char* index;
+    } cases[] = {
         {"dir/T", "dir/T.lrm", "dir/T.lmx"},
         {"dir/T.LRM", "dir/T.lrm", "dir/T.lmx"},
         {"dir/T.Lrm", "dir/T.lrm", "dir/T.lmx"},
@@ -162,7 +177,11 @@ TEST_F(TenderFile, ReadOnlyDataFileRefusedBeforeAnyRecordIsRead)
 
 TEST_F(TenderFile, VersionGate)
 {
-    struct { double version; QJsonValue min; LmTenderGate gate; } cases[] = {
+    struct {
+        double version;
+        QJsonValue min;
+        LmTenderGate gate;
+    } cases[] = {
         {2.90, QJsonValue::Null, LM_GATE_USABLE},
         {2.91, QJsonValue::Null, LM_GATE_VERSION},
         {2.50, 290, LM_GATE_USABLE},
@@ -249,7 +268,8 @@ TEST_F(TenderFile, FileOneByteShorterThanItsStampIsRebuiltOnceThenRefused)
     std::string path = make(source());
     set_stamp(path, 1);
 #ifndef _WIN32
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ASSERT_EQ(stat((path + ".lmx").c_str(), &before), 0);
 #endif
     LmTenderCheck c = check(path);
@@ -292,7 +312,8 @@ TEST_F(TenderFile, LaterSizeCheckComparesWithTheStampReadAtOpen)
     long long size = lm_file_size();
     QByteArray g(LM_FILE_INFO_LEN, '\0');
     g[0] = 'G';
-    lm_put_i32(reinterpret_cast<unsigned char*>(g.data()), LM_FILE_INFO_STAMP, static_cast<int>(size - 1));
+    lm_put_i32(reinterpret_cast<unsigned char*>(g.data()), LM_FILE_INFO_STAMP,
+               static_cast<int>(size - 1));
     unsigned char key[LM_TENDER_KEY_LEN];
     lm_make_key(key, 'G', 0, nullptr);
     ASSERT_EQ(lm_find_rewrite(key, g.constData(), LM_FILE_INFO_LEN), 0);
@@ -305,8 +326,7 @@ TEST_F(TenderFile, HeaderAndSettingsLoaded)
 {
     lm_open_tender(make(source()).c_str());
     EXPECT_STREQ(lm_state->tender_name, "Test tender                             ");
-    EXPECT_STREQ(lm_state->tender_line1,
-                 "First line                                        ");
+    EXPECT_STREQ(lm_state->tender_line1, "First line                                        ");
     EXPECT_STREQ(lm_state->tender_code, "AB 12     ");
     EXPECT_EQ(lm_tender->tender_number, 42);
     EXPECT_EQ(lm_tender->report_flag1, 1);
@@ -342,7 +362,9 @@ TEST_F(TenderFile, DisplayCodeWithoutK2IsTheHeaderCodeToItsFirstBlank)
 
 TEST_F(TenderFile, DisplayCodeFromK2IsConvertedForWindows)
 {
-    struct { const char* code; } cases[] = {{"17/2026"}, {"מכרז 5"}};
+    struct {
+        const char* code;
+    } cases[] = {{"17/2026"}, {"מכרז 5"}};
     for (auto& c : cases) {
         QJsonObject src = source();
         src["display_code"] = QString::fromUtf8(c.code);
@@ -389,7 +411,8 @@ TEST_F(TenderFile, TruncatedDataFileRefused)
 {
     std::string path = testsupport::temp_dir() + "/big";
     QString error;
-    ASSERT_EQ(tt_make(tt_generate(600, 3, 7, false), QString::fromStdString(path), false, &error), 0);
+    ASSERT_EQ(tt_make(tt_generate(600, 3, 7, false), QString::fromStdString(path), false, &error),
+              0);
     ASSERT_EQ(check(path).gate, LM_GATE_USABLE);
     QFile f(QString::fromStdString(path + ".lrm"));
     ASSERT_TRUE(f.resize(f.size() / 2));
@@ -403,12 +426,14 @@ TEST_F(TenderFile, SecondProcessRefused)
     Reader holder;
     ASSERT_EQ(holder.open(path), 0);
     QProcess tool;
-    tool.start(QStringLiteral(TENDER_TOOL), {QStringLiteral("check"), QString::fromStdString(path)});
+    tool.start(QStringLiteral(TENDER_TOOL),
+               {QStringLiteral("check"), QString::fromStdString(path)});
     ASSERT_TRUE(tool.waitForFinished(30000));
     EXPECT_EQ(tool.exitCode(), 1);
     EXPECT_TRUE(tool.readAllStandardOutput().contains("held by another program"));
     holder.close();
-    tool.start(QStringLiteral(TENDER_TOOL), {QStringLiteral("check"), QString::fromStdString(path)});
+    tool.start(QStringLiteral(TENDER_TOOL),
+               {QStringLiteral("check"), QString::fromStdString(path)});
     ASSERT_TRUE(tool.waitForFinished(30000));
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardOutput().toStdString();
 }

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace tender_test {
+namespace tender_test
+{
 
 inline QJsonObject json(const char* text)
 {
@@ -32,7 +33,10 @@ inline std::string make(const QJsonObject& src, const char* name = "t")
     return path;
 }
 
-inline std::string make(const char* src_text, const char* name = "t") { return make(json(src_text), name); }
+inline std::string make(const char* src_text, const char* name = "t")
+{
+    return make(json(src_text), name);
+}
 
 // A descriptor of the tests' own, current while they read or change a pair.
 struct Reader {

@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace {
+namespace
+{
 
 std::string key_of(int kind, short n4)
 {
@@ -71,9 +72,12 @@ TEST(TenderLayout, FieldsAtTheirOffsets)
 
 TEST(TenderUnits, EnglishNames)
 {
-    struct { int code; const char* name; } cases[] = {
-        {0, "     "}, {1, "m3   "}, {6, "note "}, {16, "asmbl"}, {26, "unt/h"}, {33, "t.r. "},
-        {39, "room "}, {40, "    "}, {45, "    "}, {-1, "    "}, {255, "    "},
+    struct {
+        int code;
+        const char* name;
+    } cases[] = {
+        {0, "     "},  {1, "m3   "}, {6, "note "}, {16, "asmbl"}, {26, "unt/h"}, {33, "t.r. "},
+        {39, "room "}, {40, "    "}, {45, "    "}, {-1, "    "},  {255, "    "},
     };
     for (auto& c : cases)
         EXPECT_STREQ(lm_unit_name_for(c.code, 1), c.name) << "code " << c.code;
@@ -82,14 +86,18 @@ TEST(TenderUnits, EnglishNames)
 TEST(TenderUnits, HebrewNamesAreStoredVisualCodePage862)
 {
     // Reading order reversed, marks as ASCII, blank-padded to 5.
-    struct { int code; const char* bytes; } cases[] = {
-        {1, "\x97\"\x8e  "},        // m3: mem gershayim qof
-        {5, "'\x87\x89  "},          // unit: yod het geresh
+    struct {
+        int code;
+        const char* bytes;
+    } cases[] = {
+        {1, "\x97\"\x8e  "}, // m3: mem gershayim qof
+        {5, "'\x87\x89  "},  // unit: yod het geresh
         {8, "%    "},
-        {10, "'\x94\x8e\x85\x97"},  // comp: qof vav mem pe geresh (5 characters)
-        {22, "\x97/\x95\x90\x80"},  // in/d
-        {39, "\x98\x83\x87  "},     // room: het dalet resh
-        {0, "     "}, {40, "    "},
+        {10, "'\x94\x8e\x85\x97"}, // comp: qof vav mem pe geresh (5 characters)
+        {22, "\x97/\x95\x90\x80"}, // in/d
+        {39, "\x98\x83\x87  "},    // room: het dalet resh
+        {0, "     "},
+        {40, "    "},
     };
     for (auto& c : cases)
         EXPECT_STREQ(lm_unit_name_for(c.code, 0), c.bytes) << "code " << c.code;
@@ -99,10 +107,11 @@ TEST(TenderUnits, HebrewNamesAreStoredVisualCodePage862)
 
 TEST(TenderValues, RangeRules)
 {
-    struct { double in, price, quantity; } cases[] = {
-        {0.0004, 0, 0},          {0.001, 0.001, 0.001},  {-0.0009, 0, 0},
-        {1e8, 1e8, 1e8},         {1e8 + 1, 1e8 + 1, 0},  {1e9, 1e9, 0},
-        {1e9 + 1, 0, 0},         {-5, -5, -5},
+    struct {
+        double in, price, quantity;
+    } cases[] = {
+        {0.0004, 0, 0},        {0.001, 0.001, 0.001}, {-0.0009, 0, 0}, {1e8, 1e8, 1e8},
+        {1e8 + 1, 1e8 + 1, 0}, {1e9, 1e9, 0},         {1e9 + 1, 0, 0}, {-5, -5, -5},
     };
     for (auto& c : cases) {
         EXPECT_EQ(lm_price_value(c.in), c.price) << c.in;
@@ -112,8 +121,10 @@ TEST(TenderValues, RangeRules)
 
 TEST(TenderValues, AmountRoundsPriceAndQuantityFirst)
 {
-    struct { double price, quantity, amount; } cases[] = {
-        {10.004, 2.5, 25.00}, {10.006, 2, 20.02}, {0.0004, 100, 0},
+    struct {
+        double price, quantity, amount;
+    } cases[] = {
+        {10.004, 2.5, 25.00}, {10.006, 2, 20.02},   {0.0004, 100, 0},
         {12.345, 1, 12.35},   {-12.345, 1, -12.35}, {3.333, 3.333, 11.09},
     };
     for (auto& c : cases)
@@ -165,12 +176,16 @@ TEST(TenderLevelCode, Table)
 
 TEST(TenderPictures, AdjustedToDecimals)
 {
-    struct { const char* in; int decimals; const char* out; } cases[] = {
-        {"-,###.##", 2, "-,###.##"},       {"-#,###.##", 2, "-#,###.##"},
-        {"-##,###.##", 2, "-##,###.##"},   {"-##,###.##", 0, "-#,###,###"},
-        {"-##,###.##", 1, "-###,###.#"},   {"-##,###.##", 3, "-#,###.###"},
-        {"-,###.##", 3, "-###.###"},       {"#.#", 3, "#.#"},
-        {"####$##", 2, "####$##"},         {"###.##", 1, "####.#"},
+    struct {
+        const char* in;
+        int decimals;
+        const char* out;
+    } cases[] = {
+        {"-,###.##", 2, "-,###.##"},     {"-#,###.##", 2, "-#,###.##"},
+        {"-##,###.##", 2, "-##,###.##"}, {"-##,###.##", 0, "-#,###,###"},
+        {"-##,###.##", 1, "-###,###.#"}, {"-##,###.##", 3, "-#,###.###"},
+        {"-,###.##", 3, "-###.###"},     {"#.#", 3, "#.#"},
+        {"####$##", 2, "####$##"},       {"###.##", 1, "####.#"},
     };
     for (auto& c : cases) {
         char pic[32];

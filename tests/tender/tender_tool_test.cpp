@@ -14,9 +14,13 @@
 
 using namespace tender_test;
 
-namespace {
+namespace
+{
 
-const unsigned char* u(const QByteArray& r) { return reinterpret_cast<const unsigned char*>(r.constData()); }
+const unsigned char* u(const QByteArray& r)
+{
+    return reinterpret_cast<const unsigned char*>(r.constData());
+}
 
 void expect_round_trip(const std::string& path)
 {
@@ -30,12 +34,14 @@ void expect_round_trip(const std::string& path)
     ASSERT_EQ(first.size(), second.size());
     for (std::size_t i = 0; i < first.size(); ++i) {
         if (first[i][0] == 'G' && second[i][0] == 'G' &&
-            lm_get_i32(u(first[i]), LM_FILE_INFO_STAMP) != lm_get_i32(u(second[i]), LM_FILE_INFO_STAMP)) {
+            lm_get_i32(u(first[i]), LM_FILE_INFO_STAMP) !=
+                lm_get_i32(u(second[i]), LM_FILE_INFO_STAMP)) {
             // A correct stamp is written again for the new file.
             EXPECT_EQ(lm_get_i32(u(second[i]), LM_FILE_INFO_STAMP), size);
             continue;
         }
-        EXPECT_EQ(first[i].toHex().toStdString(), second[i].toHex().toStdString()) << "record " << i;
+        EXPECT_EQ(first[i].toHex().toStdString(), second[i].toHex().toStdString())
+            << "record " << i;
     }
 }
 
@@ -72,17 +78,20 @@ TEST(TenderTool, RandomBytesOfEveryKindRoundTrip)
 {
     std::mt19937 rng(1234);
     QJsonArray raw;
-    struct { int kind, sub, min_len, max_len; } kinds[] = {
-        {'A', 0, 150, 220}, {'K', 1, 60, 100},  {'K', 2, 14, 60},  {'G', 0, 48, 48},
-        {'P', 0, 30, 130},  {'M', 0, 104, 104}, {'R', 0, 14, 104}, {'T', 0, 104, 140},
-        {'S', 0, 14, 300},  {2, 3, 40, 60},     {'B', 4, 70, 90},  {'N', 10, 120, 120},
-        {'N', 11, 100, 130}, {'Z', 9, 14, 40},  {7, 0, 14, 30},
+    struct {
+        int kind, sub, min_len, max_len;
+    } kinds[] = {
+        {'A', 0, 150, 220},  {'K', 1, 60, 100},  {'K', 2, 14, 60},  {'G', 0, 48, 48},
+        {'P', 0, 30, 130},   {'M', 0, 104, 104}, {'R', 0, 14, 104}, {'T', 0, 104, 140},
+        {'S', 0, 14, 300},   {2, 3, 40, 60},     {'B', 4, 70, 90},  {'N', 10, 120, 120},
+        {'N', 11, 100, 130}, {'Z', 9, 14, 40},   {7, 0, 14, 30},
     };
     short serial = 1;
     for (auto& k : kinds) {
         int copies = (k.kind == 'A' || k.kind == 'K' || k.kind == 'G' || k.kind == 'N') ? 1 : 6;
         for (int c = 0; c < copies; ++c) {
-            int len = k.min_len + static_cast<int>(rng() % static_cast<unsigned>(k.max_len - k.min_len + 1));
+            int len = k.min_len +
+                      static_cast<int>(rng() % static_cast<unsigned>(k.max_len - k.min_len + 1));
             QByteArray r(len, '\0');
             for (int i = 14; i < len; ++i)
                 r[i] = static_cast<char>(rng() % 4 == 0 ? rng() % 256 : rng() % 96 + 32);
@@ -230,9 +239,13 @@ TEST(TenderTool, MakeRefusesToOverwriteWithoutForce)
 
 TEST(TenderTool, WrongSourcesAreRefusedAndLeaveNoFile)
 {
-    struct { const char* src; const char* message; } cases[] = {
+    struct {
+        const char* src;
+        const char* message;
+    } cases[] = {
         {R"({"levels": [{"kind": "S"}]})", "kind"},
-        {R"({"items": [{"key": [1,0,0,0,1,0]}, {"key": [1,0,0,0,1,0]}]})", "two records have the key"},
+        {R"({"items": [{"key": [1,0,0,0,1,0]}, {"key": [1,0,0,0,1,0]}]})",
+         "two records have the key"},
         {R"({"discount_lines": [{}, {}, {}, {}, {}]})", "four"},
         {R"({"raw": [{"kind": true}]})", "kind"},
     };
@@ -271,7 +284,8 @@ TEST(TenderTool, GeneratedTenderHasEveryKindOfItem)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 struct ToolRun {
     int code;
@@ -290,7 +304,10 @@ TEST(TenderToolCommand, GenerateCheckDumpMake)
 {
     QString dir = QString::fromStdString(testsupport::temp_dir());
     QString tender = dir + "/gen";
-    EXPECT_EQ(tool({"generate", "--items", "120", "--levels", "2", "--seed", "4", "--hebrew", tender}).code, 0);
+    EXPECT_EQ(
+        tool({"generate", "--items", "120", "--levels", "2", "--seed", "4", "--hebrew", tender})
+            .code,
+        0);
     // No overwriting without --force.
     ToolRun again = tool({"generate", "--items", "5", tender});
     EXPECT_EQ(again.code, 2);
@@ -314,7 +331,10 @@ TEST(TenderToolCommand, GenerateCheckDumpMake)
 
 TEST(TenderToolCommand, CheckNamesTheRefusingGate)
 {
-    struct { const char* src; const char* words; } cases[] = {
+    struct {
+        const char* src;
+        const char* words;
+    } cases[] = {
         {R"({"settings": {"issuing_version": 2.91}})", "version gate"},
         {R"({"header": {"format_level": 8}})", "format level"},
         {R"({"settings": null})", "K/1"},

@@ -7,7 +7,8 @@
 #include <QStringList>
 #include <random>
 
-namespace {
+namespace
+{
 
 struct Words {
     QStringList chapters, subs, sections, verbs, things, details, notes, includes;
@@ -17,24 +18,42 @@ struct Words {
 Words english()
 {
     Words w;
-    w.chapters = {"Earthworks", "Concrete works", "Masonry", "Waterproofing", "Plumbing",
-                  "Electrical installations", "Plaster and finishes", "Flooring and tiling",
-                  "Carpentry and joinery", "Metal works", "Painting", "Site development"};
-    w.subs = {"Ground floor", "First floor", "Second floor", "Roof", "Basement", "External works",
-              "Stair core", "Parking area"};
+    w.chapters = {"Earthworks",
+                  "Concrete works",
+                  "Masonry",
+                  "Waterproofing",
+                  "Plumbing",
+                  "Electrical installations",
+                  "Plaster and finishes",
+                  "Flooring and tiling",
+                  "Carpentry and joinery",
+                  "Metal works",
+                  "Painting",
+                  "Site development"};
+    w.subs = {"Ground floor", "First floor",    "Second floor", "Roof",
+              "Basement",     "External works", "Stair core",   "Parking area"};
     w.sections = {"Preparation", "Main works", "Additional works", "Supplies", "Finishing"};
-    w.verbs = {"Supply and installation of", "Excavation for", "Casting of", "Construction of",
-               "Demolition of", "Supply and laying of", "Filling with", "Fixing of",
+    w.verbs = {"Supply and installation of",
+               "Excavation for",
+               "Casting of",
+               "Construction of",
+               "Demolition of",
+               "Supply and laying of",
+               "Filling with",
+               "Fixing of",
                "Application of"};
-    w.things = {"reinforced concrete B-30 foundation beams", "hollow concrete blocks 20 cm thick",
-                "ceramic floor tiles 60/60 cm, first grade", "PVC drainage pipes diameter 110 mm",
+    w.things = {"reinforced concrete B-30 foundation beams",
+                "hollow concrete blocks 20 cm thick",
+                "ceramic floor tiles 60/60 cm, first grade",
+                "PVC drainage pipes diameter 110 mm",
                 "cement plaster in two coats on internal walls",
                 "steel reinforcement bars of any diameter",
                 "bituminous waterproofing membrane 4 mm thick",
                 "aluminium windows with double glazing",
                 "selected granular fill compacted in layers of 20 cm",
                 "acrylic paint in three coats on plastered surfaces",
-                "copper cables 3 x 2.5 mm2 in conduits", "galvanised steel railings 110 cm high"};
+                "copper cables 3 x 2.5 mm2 in conduits",
+                "galvanised steel railings 110 cm high"};
     w.details = {"including all materials, labour and equipment",
                  "measured net according to the drawings",
                  "as detailed in the specification, chapter 02",
@@ -59,25 +78,28 @@ Words english()
 Words hebrew()
 {
     Words w;
-    w.chapters = {"עבודות עפר", "עבודות בטון", "עבודות בנייה", "איטום", "אינסטלציה",
-                  "מתקני חשמל", "טיח וגמר", "ריצוף וחיפוי", "נגרות", "מסגרות", "צביעה",
-                  "פיתוח האתר"};
+    w.chapters = {"עבודות עפר", "עבודות בטון", "עבודות בנייה", "איטום",
+                  "אינסטלציה",  "מתקני חשמל",  "טיח וגמר",     "ריצוף וחיפוי",
+                  "נגרות",      "מסגרות",      "צביעה",        "פיתוח האתר"};
     w.subs = {"קומת קרקע", "קומה א", "קומה ב", "גג", "מרתף", "עבודות חוץ", "חדר מדרגות", "חניה"};
     w.sections = {"הכנה", "עבודות עיקריות", "עבודות נוספות", "אספקה", "גמר"};
-    w.verbs = {"אספקה והתקנה של", "חפירה עבור", "יציקת", "בניית", "הריסת", "אספקה והנחה של",
-               "מילוי ב", "קיבוע", "מריחת"};
-    w.things = {"קורות יסוד מבטון מזוין ב-30", "בלוקי בטון חלולים בעובי 20 ס\"מ",
-                "אריחי קרמיקה 60/60 ס\"מ סוג א", "צינורות ניקוז PVC בקוטר 110 מ\"מ",
-                "טיח צמנט בשתי שכבות על קירות פנים", "מוטות זיון מפלדה בכל קוטר",
+    w.verbs = {"אספקה והתקנה של", "חפירה עבור", "יציקת", "בניית", "הריסת",
+               "אספקה והנחה של",  "מילוי ב",    "קיבוע", "מריחת"};
+    w.things = {"קורות יסוד מבטון מזוין ב-30",         "בלוקי בטון חלולים בעובי 20 ס\"מ",
+                "אריחי קרמיקה 60/60 ס\"מ סוג א",       "צינורות ניקוז PVC בקוטר 110 מ\"מ",
+                "טיח צמנט בשתי שכבות על קירות פנים",   "מוטות זיון מפלדה בכל קוטר",
                 "יריעות איטום ביטומניות בעובי 4 מ\"מ", "חלונות אלומיניום עם זיגוג כפול",
-                "מצע סוג א מהודק בשכבות של 20 ס\"מ", "צבע אקרילי בשלוש שכבות",
-                "כבלי נחושת 3 x 2.5 ממ\"ר בצינורות", "מעקות פלדה מגולוונת בגובה 110 ס\"מ"};
-    w.details = {"כולל כל החומרים, העבודה והציוד", "נמדד נטו לפי התכניות",
-                 "כמפורט במפרט, פרק 02", "כולל טפסות, רטט ואשפרה",
-                 "כולל סילוק עודפים לאתר שפיכה מאושר", "עד גובה 3.50 מ' מעל הרצפה",
-                 "עם כל האביזרים, החיבורים והבדיקות", "לפי התקן והוראות המפקח"};
-    w.notes = {"הערה: כל המחירים כוללים הובלה לאתר.",
-               "הערה: הכמויות משוערות וימדדו באתר.",
+                "מצע סוג א מהודק בשכבות של 20 ס\"מ",   "צבע אקרילי בשלוש שכבות",
+                "כבלי נחושת 3 x 2.5 ממ\"ר בצינורות",   "מעקות פלדה מגולוונת בגובה 110 ס\"מ"};
+    w.details = {"כולל כל החומרים, העבודה והציוד",
+                 "נמדד נטו לפי התכניות",
+                 "כמפורט במפרט, פרק 02",
+                 "כולל טפסות, רטט ואשפרה",
+                 "כולל סילוק עודפים לאתר שפיכה מאושר",
+                 "עד גובה 3.50 מ' מעל הרצפה",
+                 "עם כל האביזרים, החיבורים והבדיקות",
+                 "לפי התקן והוראות המפקח"};
+    w.notes = {"הערה: כל המחירים כוללים הובלה לאתר.", "הערה: הכמויות משוערות וימדדו באתר.",
                "הערה: הקבלן יתאם את העבודות עם שאר הקבלנים."};
     w.includes = {"פיגומים לעבודות פרק זה", "הגנה על משטחים גמורים עד המסירה",
                   "ניקיון האתר בסיום העבודות"};
@@ -96,7 +118,9 @@ QJsonObject tt_generate(int count, int levels, unsigned seed, bool heb)
 {
     std::mt19937 rng(seed);
     auto pick = [&](const QStringList& l) { return l.at(static_cast<int>(rng() % l.size())); };
-    auto range = [&](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1)); };
+    auto range = [&](int lo, int hi) {
+        return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1));
+    };
     Words w = heb ? hebrew() : english();
     bool three = levels == 3;
 

@@ -17,12 +17,19 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 using Bytes = QByteArray;
 
-unsigned char* u(Bytes& r) { return reinterpret_cast<unsigned char*>(r.data()); }
-const unsigned char* u(const Bytes& r) { return reinterpret_cast<const unsigned char*>(r.constData()); }
+unsigned char* u(Bytes& r)
+{
+    return reinterpret_cast<unsigned char*>(r.data());
+}
+const unsigned char* u(const Bytes& r)
+{
+    return reinterpret_cast<const unsigned char*>(r.constData());
+}
 
 double num(const QJsonObject& o, const char* name, double def = 0)
 {
@@ -37,7 +44,10 @@ int inum(const QJsonObject& o, const char* name, int def = 0)
     return static_cast<int>(std::lround(num(o, name, def)));
 }
 
-QString str(const QJsonObject& o, const char* name) { return o.value(QLatin1String(name)).toString(); }
+QString str(const QJsonObject& o, const char* name)
+{
+    return o.value(QLatin1String(name)).toString();
+}
 
 // A float as the shortest decimal that reads back as the same float.
 QJsonValue float_value(float f)
@@ -153,7 +163,8 @@ void add_tail(QJsonObject& o, const Bytes& canonical, const Bytes& actual)
                 end = j + 1;
             }
         }
-        extra.insert(QString::number(start), QString::fromLatin1(actual.mid(start, end - start).toHex()));
+        extra.insert(QString::number(start),
+                     QString::fromLatin1(actual.mid(start, end - start).toHex()));
         i = end;
     }
     if (!extra.isEmpty())
@@ -172,8 +183,10 @@ Bytes enc_header(const QJsonObject& o)
     put_text(r, LM_HEADER_CODE, LM_HEADER_CODE_LEN, str(o, "code"), false, ' ');
     lm_put_i16(u(r), LM_HEADER_NUMBER, inum(o, "number"));
     QJsonArray flags = o.value(QLatin1String("report_flags")).toArray();
-    u(r)[LM_HEADER_REPORT_FLAG1] = static_cast<unsigned char>(flags.size() > 0 ? flags[0].toInt() : 0);
-    u(r)[LM_HEADER_REPORT_FLAG2] = static_cast<unsigned char>(flags.size() > 1 ? flags[1].toInt() : 0);
+    u(r)[LM_HEADER_REPORT_FLAG1] =
+        static_cast<unsigned char>(flags.size() > 0 ? flags[0].toInt() : 0);
+    u(r)[LM_HEADER_REPORT_FLAG2] =
+        static_cast<unsigned char>(flags.size() > 1 ? flags[1].toInt() : 0);
     u(r)[LM_HEADER_TEXT_DIRECTION] = static_cast<unsigned char>(inum(o, "text_direction"));
     lm_put_float(u(r), LM_HEADER_LEVY, static_cast<float>(num(o, "levy_percent")));
     lm_put_i16(u(r), LM_HEADER_FORMAT_LEVEL, inum(o, "format_level"));
@@ -194,7 +207,8 @@ Bytes enc_settings(const QJsonObject& o)
     for (int i = 0; i < LM_LEVELS; ++i) {
         int width = has_w ? (i < w.size() ? w[i].toInt() : 0) : default_widths[i];
         u(r)[LM_SET_WIDTHS + i] = static_cast<unsigned char>(width);
-        u(r)[LM_SET_SECOND_WIDTHS + i] = static_cast<unsigned char>(i < w2.size() ? w2[i].toInt() : 0);
+        u(r)[LM_SET_SECOND_WIDTHS + i] =
+            static_cast<unsigned char>(i < w2.size() ? w2[i].toInt() : 0);
         // Without flags a used level shows in both codes.
         int flags = has_f ? (i < f.size() ? f[i].toInt() : 0) : (width ? 3 : 0);
         u(r)[LM_SET_FLAGS + i] = static_cast<unsigned char>(flags);
@@ -205,7 +219,8 @@ Bytes enc_settings(const QJsonObject& o)
     lm_put_i16(u(r), LM_SET_SUBMISSION_COUNT, inum(o, "submission_count"));
     lm_put_i16(u(r), LM_SET_CURRENT_SUBMISSION, inum(o, "current_submission"));
     Bytes check = str(o, "check_code").toLatin1().left(4);
-    std::memcpy(r.data() + LM_SET_CHECK_CODE, check.constData(), static_cast<std::size_t>(check.size()));
+    std::memcpy(r.data() + LM_SET_CHECK_CODE, check.constData(),
+                static_cast<std::size_t>(check.size()));
     lm_put_i16(u(r), LM_SET_UNPRICED, inum(o, "unpriced"));
     QJsonValue mv = o.value(QLatin1String("min_version"));
     if (mv.isDouble()) {
@@ -237,7 +252,9 @@ Bytes enc_level(const QJsonObject& o, QString* error)
     QString kind = str(o, "kind");
     int level = kind.size() == 1 ? level_of_kind(kind.at(0)) : -1;
     if (level < 0 || level > 3) {
-        *error = QStringLiteral("a level's \"kind\" must be \"P\", \"M\", \"R\" or \"T\", not \"%1\"").arg(kind);
+        *error =
+            QStringLiteral("a level's \"kind\" must be \"P\", \"M\", \"R\" or \"T\", not \"%1\"")
+                .arg(kind);
         return {};
     }
     LmTenderKey k{};
@@ -309,8 +326,8 @@ void enc_discounts(const QJsonArray& lines, bool rtl, Bytes* first, Bytes* secon
         int slot = i < 3 ? i : 0;
         u(r)[LM_DISC_FLAGS + slot] = LM_DISC_LINE_FLAG;
         lm_put_double(u(r), LM_DISC_PERCENTS + 8 * slot, num(line, "percent"));
-        put_text(r, LM_DISC_LABELS + LM_DISC_LABEL_LEN * slot, LM_DISC_LABEL_LEN, str(line, "label"),
-                 rtl, ' ');
+        put_text(r, LM_DISC_LABELS + LM_DISC_LABEL_LEN * slot, LM_DISC_LABEL_LEN,
+                 str(line, "label"), rtl, ' ');
     }
 }
 
@@ -368,7 +385,8 @@ QJsonObject dec_header(const Bytes& rec)
     o.insert("line2", get_text(r, LM_HEADER_LINE2, LM_HEADER_LINE_LEN, rtl, false, true));
     o.insert("code", get_text(r, LM_HEADER_CODE, LM_HEADER_CODE_LEN, false, false, true));
     o.insert("number", lm_get_i16(u(r), LM_HEADER_NUMBER));
-    o.insert("report_flags", QJsonArray{u(r)[LM_HEADER_REPORT_FLAG1], u(r)[LM_HEADER_REPORT_FLAG2]});
+    o.insert("report_flags",
+             QJsonArray{u(r)[LM_HEADER_REPORT_FLAG1], u(r)[LM_HEADER_REPORT_FLAG2]});
     o.insert("text_direction", u(r)[LM_HEADER_TEXT_DIRECTION]);
     o.insert("levy_percent", float_value(lm_get_float(u(r), LM_HEADER_LEVY)));
     o.insert("format_level", lm_get_i16(u(r), LM_HEADER_FORMAT_LEVEL));
@@ -394,7 +412,8 @@ QJsonObject dec_settings(const Bytes& rec)
     o.insert("lock", lm_get_i16(u(r), LM_SET_LOCK));
     o.insert("submission_count", lm_get_i16(u(r), LM_SET_SUBMISSION_COUNT));
     o.insert("current_submission", lm_get_i16(u(r), LM_SET_CURRENT_SUBMISSION));
-    o.insert("check_code", QString::fromLatin1(r.mid(LM_SET_CHECK_CODE, 4)).section(QChar(0), 0, 0));
+    o.insert("check_code",
+             QString::fromLatin1(r.mid(LM_SET_CHECK_CODE, 4)).section(QChar(0), 0, 0));
     o.insert("unpriced", lm_get_i16(u(r), LM_SET_UNPRICED));
     if (u(r)[LM_SET_MIN_VERSION_GIVEN] == 1)
         o.insert("min_version", lm_get_i16(u(r), LM_SET_MIN_VERSION));
@@ -560,8 +579,8 @@ QString tt_text_from_stored(const QByteArray& stored, bool rtl)
         if (rtl) {
             out.append(lm_dos_to_display(stored.constData() + start, end - start, LM_DIR_RTL));
         } else {
-            std::u16string s =
-                lm_cp862_decode(std::string_view(stored.constData() + start, static_cast<std::size_t>(end - start)));
+            std::u16string s = lm_cp862_decode(std::string_view(
+                stored.constData() + start, static_cast<std::size_t>(end - start)));
             out.append(QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())));
         }
     };
@@ -649,7 +668,8 @@ bool tt_records_from_json(const QJsonObject& src, std::vector<TtRecord>* out, bo
     return true;
 }
 
-namespace {
+namespace
+{
 
 void remove_pair(const QString& data, const QString& index)
 {
@@ -665,9 +685,14 @@ char* tool_record = nullptr;
 void select_tool_file(bool no_sync)
 {
     lm_store_init();
-    tool_desc = {-1, -1, tool_fixed, &tool_record,
-                 static_cast<unsigned char>(LM_DESC_VARIABLE | (no_sync ? LM_DESC_NO_SYNC : 0)), 0,
-                 ".lrm", ".lmx"};
+    tool_desc = {-1,
+                 -1,
+                 tool_fixed,
+                 &tool_record,
+                 static_cast<unsigned char>(LM_DESC_VARIABLE | (no_sync ? LM_DESC_NO_SYNC : 0)),
+                 0,
+                 ".lrm",
+                 ".lmx"};
     lm_curr_desc = &tool_desc;
 }
 
@@ -719,7 +744,9 @@ int tt_make(const QJsonObject& src, const QString& path, bool force, QString* er
         if (rc != 0) {
             *error = rc == LM_ERR_DUPLICATE
                          ? QStringLiteral("two records have the key %1").arg(key_text(r.bytes))
-                         : QStringLiteral("cannot add record %1 (store code %2)").arg(key_text(r.bytes)).arg(rc);
+                         : QStringLiteral("cannot add record %1 (store code %2)")
+                               .arg(key_text(r.bytes))
+                               .arg(rc);
             lm_close_file(LM_DEF_TENDER);
             remove_pair(d, x);
             return 1;
@@ -849,7 +876,9 @@ int tt_dump(const QString& path, QJsonObject* out, QString* error)
     select_tool_file(false);
     int rc = lm_open_file(LM_DEF_TENDER, base);
     if (rc != 0) {
-        *error = QStringLiteral("cannot open %1 (store code %2)").arg(QString::fromLocal8Bit(data)).arg(rc);
+        *error = QStringLiteral("cannot open %1 (store code %2)")
+                     .arg(QString::fromLocal8Bit(data))
+                     .arg(rc);
         return 1;
     }
     std::vector<QByteArray> records;
