@@ -1,0 +1,179 @@
+// The left-to-right template editor: overwrite mode on the input positions of
+// the picture; deleting blanks a position and never moves the others.
+#include "entry/edit_frame.h"
+#include "entry/readgets.h"
+
+#include "textwin/cells.h"
+#include "textwin/keys.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool any_input_filled(const GetField* f, int n)
+{
+    for (int k = 0; k < n; ++k)
+        if (isinputpos(f->mask[k]) && f->buf[k] != ' ')
+            return true;
+    return false;
+}
+
+void blank_inputs(GetField* f, int n)
+{
+    for (int k = 0; k < n; ++k)
+        if (isinputpos(f->mask[k]))
+            f->buf[k] = ' ';
+}
+
+// Keeps pos inside the visible part of the field.
+void follow(const GetField* f, int pos, int* scroll)
+{
+    if (pos < *scroll)
+        *scroll = pos;
+    else if (f->dispWidth > 0 && pos >= *scroll + f->dispWidth)
+        *scroll = pos - f->dispWidth + 1;
+}
+
+} // namespace
+
+int edittemplate(GetTable* table, GetField* field, int startPos)
+{
+    EditFrame e;
+    if (edit_enter(e, table, field, field && field->mask && std::strchr(field->mask, 'H')) < 0)
+        return 0;
+    GetField* f = field;
+    const int n = std::min<int>(static_cast<int>(std::strlen(f->buf)), static_cast<int>(std::strlen(f->mask)));
+    int first, last;
+    edit_bounds(f->mask, n, &first, &last);
+    const bool startOk = startPos > 0 && startPos - 1 >= first && startPos - 1 <= last &&
+                         isinputpos(f->mask[startPos - 1]);
+    const int home = startOk ? startPos - 1 : first;
+    int pos = std::max(home, 0);
+    int scroll = f->scroll;
+    follow(f, pos, &scroll);
+    int full = 1;
+    int key = 0;
+    for (;;) {
+        if (first >= 0 && fieldblank(f)) {
+            scroll = 0;
+            pos = first;
+        }
+        if ((f->flags & GF_AUTOEXIT) && pos == last && full == 0) {
+            key = 13;
+            break;
+        }
+        f->scroll = scroll;
+        showfield(f);
+        key = edit_getkey(e, pos, scroll, pos - scroll);
+        if (const int c = edit_takeclick(e); c > 0 && first >= 0 && !fieldblank(f)) {
+            int at = scroll + c - 1;
+            at = std::clamp(at, first, last);
+            pos = isinputpos(f->mask[at]) ? at : edit_next(f->mask, at, last);
+            e.firstKey = 0;
+            insmode = 1;
+        }
+        if (isexitkey(key))
+            break;
+        if (first < 0) {
+            bell(); // nothing to type into
+            continue;
+        }
+        if (key == vckey[5]) { // left
+            if (pos > first) {
+                pos = edit_prev(f->mask, pos, first);
+                full = 1;
+                e.firstKey = 0;
+            } else {
+                bell();
+            }
+        } else if (key == vckey[4]) { // right
+            if (pos < last) {
+                pos = edit_next(f->mask, pos, last);
+                full = 1;
+                e.firstKey = 0;
+            } else {
+                bell();
+            }
+        } else if (key == vckey[30]) { // home
+            pos = first;
+            full = 1;
+            e.firstKey = 0;
+        } else if (key == vckey[31]) { // end
+            pos = last;
+            full = 1;
+            e.firstKey = 0;
+        } else if (key == vckey[18] || key == vckey[19]) { // backspace, delete
+            if (!fieldcanedit(f)) {
+                bell();
+                continue;
+            }
+            int at = pos;
+            if (delselection(key, f, &at, &scroll)) {
+                pos = std::clamp(at, first, last);
+                if (!isinputpos(f->mask[pos]))
+                    pos = edit_next(f->mask, pos, last);
+            } else if (key == vckey[18]) {
+                if (pos > first)
+                    pos = edit_prev(f->mask, pos, first);
+                f->buf[pos] = ' ';
+            } else {
+                f->buf[pos] = ' ';
+                pos = edit_next(f->mask, pos, last);
+            }
+            e.firstKey = 0;
+            full = 1;
+        } else if (key == vckey[20]) { // insert
+            insmode = !insmode;
+        } else if (key == K_COPY || key == K_PASTE) {
+            clipfield(key, f);
+            if (key == K_PASTE)
+                pos = first;
+        } else if (key >= 32 && key <= 154) {
+            if (!fieldcanedit(f)) {
+                bell();
+                continue;
+            }
+            int at = pos;
+            if (delselection(key, f, &at, &scroll)) {
+                pos = std::clamp(at, first, last);
+                if (!isinputpos(f->mask[pos]))
+                    pos = edit_next(f->mask, pos, last);
+            }
+            if ((f->flags & GF_CLEARFIRST) && e.firstKey && any_input_filled(f, n)) {
+                blank_inputs(f, n);
+                showfield(f);
+                pos = home;
+            }
+            const int c = edit_fit(f->mask[pos], key);
+            if (c < 0) {
+                bell();
+                continue;
+            }
+            if (pos < last) {
+                full = 1;
+            } else if (full) {
+                full = 0;
+            } else {
+                bell();
+                continue;
+            }
+            f->buf[pos] = static_cast<char>(c);
+            e.firstKey = 0;
+            // On to the next input position, copying the literals met.
+            int k = pos + 1;
+            while (k <= last && !isinputpos(f->mask[k])) {
+                f->buf[k] = f->mask[k];
+                ++k;
+            }
+            if (k <= last)
+                pos = k;
+        } else {
+            bell();
+        }
+        follow(f, pos, &scroll);
+    }
+    f->scroll = scroll;
+    edit_leave(e);
+    return key;
+}

@@ -1,0 +1,214 @@
+// Reading one field: hooks, highlight, the choice list, the editor of the
+// field's type and its validation; passing over fields on the way to a
+// target; waiting on a view-only field.
+#include "entry/choicectl.h"
+#include "entry/edit_frame.h"
+#include "entry/readgets.h"
+
+#include "textwin/cells.h"
+#include "textwin/controls.h"
+#include "textwin/keys.h"
+#include "textwin/vcmemo.h"
+#include "textwin/window.h"
+
+#include <cstring>
+
+namespace {
+
+const QColor aqua(0, 255, 255);
+
+bool list_exit(int key)
+{
+    return key == 13 || key == vckey[2] || key == vckey[3] || key == vckey[21] ||
+           key == vckey[22];
+}
+
+// Whether a field met on the way to a target must be stopped at.
+bool stop_on_the_way(GetTable* table, GetField* f)
+{
+    if (f->type == GT_TEXTBLOCK)
+        return vcehook5 && isblank(f->buf);
+    (void)table;
+    return f->valid && f->valid(f->buf, table) != 0;
+}
+
+// The choice list: 0 when a value was chosen (*key the key that ended the
+// choice), 1 when a typed key switched the field to typing.
+int read_choice(GetTable* table, GetField* f, int* key)
+{
+    auto* combo = qobject_cast<TLmComboBox*>(f->listControl);
+    if (combo && f->control)
+        f->control->hide();
+    choicectl_sync(f);
+    f->listControl->show();
+    f->listControl->raise();
+    f->listControl->setFocus();
+    int k = 0;
+    bool typing = false;
+    for (;;) {
+        table->target = nullptr;
+        k = getone();
+        if (list_exit(k)) {
+            if (k != vckey[22]) {
+                const QByteArray shown = choicectl_text(f);
+                choicetake(f, shown.constData());
+                if (f->valid && f->valid(f->buf, table) != 0)
+                    continue;
+            }
+            break;
+        }
+        if (k < 128 && !(f->flags & GF_LISTONLY)) {
+            edit_pushback(k);
+            typing = true;
+            break;
+        }
+        // The key reader takes the keys before the list sees them: the
+        // moving keys are applied here.
+        if (k == vckey[6])
+            choicectl_move(f, -1);
+        else if (k == vckey[7])
+            choicectl_move(f, 1);
+    }
+    if (combo && !typing) {
+        const QByteArray shown = choicectl_text(f);
+        combo->ShownText = shown.isEmpty() ? QByteArray(" ") : shown;
+    }
+    f->listControl->hide();
+    if (f->control)
+        f->control->show();
+    *key = k;
+    return typing ? 1 : 0;
+}
+
+int run_editor(GetTable* table, GetField* f, int start)
+{
+    int result = 0;
+    for (;;) {
+        table->target = nullptr;
+        if (f->type == GT_TEMPLATE) {
+            f->scroll = 0;
+            showfield(f);
+            result = edittemplate(table, f, start);
+        } else if (f->type == GT_NUMERIC) {
+            result = editnumber(table, f);
+        } else {
+            result = editrtl(table, f, start);
+        }
+        if (table->target && table->target->control)
+            table->target->control->update();
+        if (!f->valid || result == vckey[22])
+            break;
+        const int v = f->valid(f->buf, table);
+        if (v == 0)
+            break;
+        start = v;
+    }
+    return result;
+}
+
+} // namespace
+
+int viewfield(GetField* f)
+{
+    auto* memo = qobject_cast<TVcMemo*>(f->control);
+    if (memo)
+        memo->setCaret(static_cast<int>(memo->fieldText().size()), false);
+    for (;;) {
+        const int k = getone();
+        if (k == vckey[2] || k == vckey[3] || k == vckey[6] || k == vckey[7] || k == vckey[8] ||
+            k == vckey[9] || k == vckey[22] || k == vckey[21] || k == 13) {
+            if (memo)
+                memo->setCaret(-1, false);
+            return k;
+        }
+        bell();
+    }
+}
+
+int readfield(GetTable* table, GetField* f)
+{
+    if (!f || f->magic != GETFIELD_MAGIC) {
+        vcerrno = VCE_BADTABLE;
+        return 0;
+    }
+    const bool canEdit = fieldcanedit(f);
+    if (!canEdit && !fieldcansee(f)) {
+        vcerrno = VCE_NOACCESS;
+        return 0;
+    }
+    int start = -1;
+    if (f->preHook) {
+        const int r = f->preHook(table);
+        if (f->flags & GF_STARTPOS)
+            start = r;
+    }
+    f->attr = f->attrActive;
+    showfield(f);
+
+    bool edit = true;
+    if (table->target == f) {
+        table->target = nullptr;
+        table->targetState = 0;
+        table->targetTextPos = 0;
+    } else if (table->target) {
+        edit = stop_on_the_way(table, f);
+        if (edit) {
+            // The jump ends here.
+            table->target = nullptr;
+            table->targetState = 0;
+        }
+    }
+
+    int result = table->lastKey;
+    auto* memo = qobject_cast<TVcMemo*>(f->control);
+    QColor saved;
+    if (edit && f->type >= GT_CONTROL) {
+        QWidget* c = f->control;
+        if (c) {
+            c->show();
+            c->setFocus();
+        }
+        for (;;) {
+            table->target = nullptr;
+            result = getone();
+            if (result != vckey[22] && result != vckey[21] && result != vckey[2] &&
+                result != vckey[3] && result != 13)
+                continue;
+            if (!f->valid || result == vckey[22] || result == vckey[21] ||
+                f->valid(f->buf, table) == 0)
+                break;
+        }
+    } else if (edit) {
+        if (memo) {
+            saved = memo->background();
+            memo->setBackground(aqua);
+            memo->show();
+        }
+        bool typing = true;
+        if (f->listControl) {
+            if (memo)
+                memo->setFocus();
+            if (!canEdit) {
+                result = viewfield(f);
+                typing = false;
+            } else {
+                typing = read_choice(table, f, &result) == 1;
+            }
+        }
+        if (typing) {
+            if (memo)
+                memo->setFocus();
+            if (f->type == GT_TEXTBLOCK)
+                result = canEdit && f->valid ? f->valid(f->buf, table) : viewfield(f);
+            else
+                result = run_editor(table, f, start); // refuses changes by itself
+        }
+    }
+    f->attr = f->attrInactive;
+    if (f->postHook)
+        f->postHook(table);
+    if (memo && saved.isValid())
+        memo->setBackground(saved);
+    showfield(f);
+    return result;
+}

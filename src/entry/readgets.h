@@ -1,0 +1,58 @@
+// The read loop over a table of entry fields, its global hooks, and the
+// single-line field editors it runs (template, right to left, numeric).
+#pragma once
+#include "entry/getfield.h"
+
+// Global hooks of the read loop (null when not set); a screen that sets one
+// saves and restores it.
+// vcghook1: before a field is read; nonzero: not now, start over at the loop
+//           head with table->current as the hook left it.
+// vcghook2: after a field is read (table->lastKey holds the key); nonzero
+//           skips the navigation.
+// vcghook3: when the loop is about to end; nonzero goes on reading from
+//           table->current.
+extern GetHook vcghook1, vcghook2, vcghook3;
+// Asked before a text block is passed over on the way to a target.
+extern GetHook vcehook5;
+
+// Runs the read loop. Returns the key that ended it; the values are stored
+// into the variables unless that key is the abort key (vckey[22]). -1 with
+// vcerrno 2 (not a table), 8 (no fields) or 7 (a damaged field met).
+int readgets(GetTable* table);
+
+// Reads the default table, then clears its fields. -1 with vcerrno 3 when
+// there is no default table.
+int readdefault();
+
+// Reads one field; returns the key that ended it, or 0 (vcerrno 2 damaged
+// field, 6 no access) when the field was not read.
+int readfield(GetTable* table, GetField* field);
+
+// Waits on a view-only field for one of the keys that leave it.
+int viewfield(GetField* field);
+
+// Shows text beside the table's current field, or removes a shown prompt.
+void showprompt(GetTable* table, const char* text);
+
+// The table being read in window wno (0: no window), null when none.
+GetTable* wreadtable(int wno);
+
+// True for the keys that end every editor: back, next, window groups,
+// accept, abort and Enter.
+bool isexitkey(int key);
+
+// ---- editors ---------------------------------------------------------------------
+// startPos is 1-based, -1 for the default (from the left in templates, from
+// the right end in right-to-left fields). Each returns its exit key, or 0
+// with vcerrno 7 for a damaged field.
+
+int edittemplate(GetTable* table, GetField* field, int startPos);
+int editrtl(GetTable* table, GetField* field, int startPos);
+int editnumber(GetTable* table, GetField* field);
+
+// Copy (389) and paste (390) of a field.
+void clipfield(int key, GetField* field);
+
+// Deletes the mouse selection of the field's control; 1 when one was
+// deleted (*pos becomes the new cursor), else 0.
+int delselection(int key, GetField* field, int* pos, int* scroll);

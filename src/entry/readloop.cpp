@@ -1,0 +1,260 @@
+// The read loop: moving through a table's fields until the read is accepted
+// or abandoned, the global hooks, window groups, mouse jumps and prompts.
+#include "entry/readgets.h"
+
+#include "textwin/cells.h"
+#include "textwin/celltext.h"
+#include "textwin/keys.h"
+#include "textwin/vcmemo.h"
+#include "textwin/wdoform.h"
+#include "textwin/window.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <cstring>
+
+GetHook vcghook1 = nullptr;
+GetHook vcghook2 = nullptr;
+GetHook vcghook3 = nullptr;
+GetHook vcehook5 = nullptr;
+
+namespace {
+
+// The table being read in each window (slot 0: no window open).
+GetTable* reading[LM_MAXWIN + 1];
+int reads_running = 0;
+QPointer<TLmMemo> prompt;
+
+bool enabled(const GetField* f) { return !f->control || f->control->isEnabled(); }
+
+bool reachable_back(const GetField* from, const GetField* target)
+{
+    for (const GetField* f = from; f; f = f->prev)
+        if (f == target)
+            return true;
+    return false;
+}
+
+bool reachable_forward(const GetField* from, const GetField* target)
+{
+    for (const GetField* f = from; f; f = f->next)
+        if (f == target)
+            return true;
+    return false;
+}
+
+int slot_of(int wno) { return wno >= 1 && wno <= LM_MAXWIN ? wno : 0; }
+
+// A click into another field of the table being read: walk there, each
+// field on the way checking its value (the read loop passes them over).
+void mouse_jump(TVcMemo* memo)
+{
+    auto* field = static_cast<GetField*>(memo->Field);
+    auto* table = static_cast<GetTable*>(memo->Table);
+    if (lm_keyhit_out || !field || !table || field->wno != wcurrent)
+        return;
+    if (reading[slot_of(wcurrent)] != table || field == table->current)
+        return;
+    int direction = 0;
+    for (GetField* f = table->first; f && !direction; f = f->next) {
+        if (f == table->current)
+            direction = 1;
+        else if (f == field)
+            direction = -1;
+    }
+    if (!direction) {
+        table->target = nullptr;
+        return;
+    }
+    auto* form = qobject_cast<TWdoForm*>(memo->parentWidget());
+    lm_send_keydown(form, direction > 0 ? 13 : vckey[28]);
+    table->target = field;
+    table->targetState = direction;
+    table->targetTextPos = 0;
+}
+
+struct JumpInstaller {
+    JumpInstaller() { TVcMemo::FocusRoutine = mouse_jump; }
+} install_jump;
+
+} // namespace
+
+GetTable* wreadtable(int wno) { return reading[slot_of(wno)]; }
+
+bool isexitkey(int key)
+{
+    return key == 13 || key == vckey[2] || key == vckey[3] || key == vckey[8] ||
+           key == vckey[9] || key == vckey[21] || key == vckey[22];
+}
+
+void showprompt(GetTable* table, const char* text)
+{
+    if (prompt) {
+        delete prompt.data();
+        prompt = nullptr;
+        return;
+    }
+    if (!text || !*text || !table || !table->current || !table->current->control)
+        return;
+    QWidget* field = table->current->control;
+    QWidget* parent = field->parentWidget();
+    auto* form = qobject_cast<TWdoForm*>(parent);
+    const float cw = form ? form->CharWidth : 8;
+    const float ch = form ? form->CharHeight : 16;
+    auto* memo = new TLmMemo(parent);
+    memo->setReadOnly(true);
+    memo->setFocusPolicy(Qt::NoFocus);
+    QPalette pal = memo->palette();
+    pal.setColor(QPalette::Base, QColor(0, 255, 255));
+    memo->setPalette(pal);
+    const int w = static_cast<int>(std::strlen(text) * cw);
+    const int h = static_cast<int>(1.5f * ch);
+    int left = field->x();
+    int top = field->y() + static_cast<int>(ch) + 3;
+    if (left + w > parent->width())
+        left = std::max(0, parent->width() - w);
+    if (top + h > parent->height() && field->y() - h >= 0)
+        top = field->y() - h;
+    memo->setGeometry(left, top, w, h);
+    memo->setStoredText(QByteArray(text));
+    memo->show();
+    prompt = memo;
+}
+
+int readgets(GetTable* table)
+{
+    if (!table || table->magic != GETTABLE_MAGIC) {
+        vcerrno = VCE_BADTABLE;
+        return -1;
+    }
+    if (!table->first) {
+        vcerrno = VCE_NOFIELDS;
+        return -1;
+    }
+    GetField* before = nullptr;
+    for (GetField* f = table->first; f; f = f->next) {
+        f->prev = before;
+        f->nextread = f->next;
+        before = f;
+    }
+    GetField* current = table->start ? table->start : table->first;
+    while (current && !enabled(current))
+        current = current->nextread;
+    table->current = current;
+
+    const int startWindow = wcurrent;
+    const int slot = slot_of(wcurrent);
+    GetTable* outer = reading[slot];
+    reading[slot] = table;
+    ++reads_running;
+    table->target = nullptr;
+    table->targetState = 0;
+    table->targetTextPos = 0;
+
+    int direction = 1;
+    bool done = false;
+    int rc = 0;
+    for (;;) {
+        if (done || !table->current) {
+            if (vcghook3 && vcghook3(table)) {
+                done = false;
+                continue;
+            }
+            break;
+        }
+        GetField* f = table->current;
+        if (f->magic != GETFIELD_MAGIC) {
+            vcerrno = VCE_BADFIELD;
+            rc = -1;
+            break;
+        }
+        if (wno_opn > 0 && f->wno > 0 && f->wno != wcurrent)
+            wselect(f->wno);
+        if (vcghook1 && vcghook1(table))
+            continue;
+        showprompt(table, f->message);
+        const char* savedHelp = hlptxt;
+        if (f->help)
+            hlptxt = f->help;
+        table->lastKey = readfield(table, f);
+        showprompt(table, nullptr);
+        hlptxt = savedHelp;
+        if (vcghook2 && vcghook2(table))
+            continue;
+        f = table->current;
+        if (!f)
+            continue;
+        int key = table->lastKey;
+        if (key == 0)
+            key = table->lastKey = (direction > 0 || !f->prev) ? 13 : vckey[2];
+        if (key == vckey[22] || key == vckey[21]) {
+            done = true;
+        } else if (key == vckey[2]) {
+            GetField* g = f->prev;
+            while (g && !enabled(g))
+                g = g->prev;
+            if (g)
+                table->current = g;
+            if (table->target && !reachable_back(table->current, table->target)) {
+                table->target = nullptr;
+                table->targetState = 0;
+            }
+            direction = -1;
+        } else if (key == 13 || key == vckey[3]) {
+            GetField* g = f->nextread;
+            while (g && !enabled(g))
+                g = g->nextread;
+            table->current = g;
+            if (table->target && !(g && reachable_forward(g, table->target))) {
+                table->target = nullptr;
+                table->targetState = 0;
+            }
+            table->lastKey = 13;
+            direction = 1;
+        } else if (key == vckey[8]) {
+            GetField* g = f;
+            while (g && g->wno == f->wno)
+                g = g->nextread;
+            if (!g)
+                bell();
+            else
+                table->current = g;
+            direction = 1;
+        } else if (key == vckey[9]) {
+            GetField* g = f;
+            while (g && g->wno == f->wno)
+                g = g->prev;
+            if (!g) {
+                bell();
+            } else {
+                while (g->prev && g->prev->wno == g->wno)
+                    g = g->prev;
+                table->current = g;
+            }
+            direction = 1;
+        }
+        // any other key reads the same field again
+    }
+    if (rc == 0) {
+        ++table->readCount;
+        rc = table->lastKey;
+        if (rc != vckey[22])
+            storegets(table);
+    }
+    if (startWindow > 0 && wisopen(startWindow) && wcurrent != startWindow)
+        wselect(startWindow);
+    reading[slot] = outer;
+    --reads_running;
+    return rc;
+}
+
+int readdefault()
+{
+    if (!vcdgt) {
+        vcerrno = VCE_NODEFAULT;
+        return -1;
+    }
+    const int rc = readgets(vcdgt);
+    clrgets(vcdgt);
+    return rc;
+}
