@@ -15,6 +15,19 @@
 #include <cstring>
 #include <exception>
 
+namespace {
+
+// The offscreen platform reports what it cannot do with windows; that is
+// no news to the user of a script.
+void quiet_platform_notes(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, text).toLocal8Bit().constData());
+}
+
+} // namespace
+
 int lm_program(int argc, char** argv, int edition)
 {
     const char* script = nullptr;
@@ -35,6 +48,7 @@ int lm_program(int argc, char** argv, int edition)
         if (runtime.isValid())
             qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     }
+    qInstallMessageHandler(quiet_platform_notes);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Pricora"));
     QApplication::setApplicationName(edition == 1 ? QStringLiteral("Pricora")
