@@ -33,9 +33,9 @@ constexpr LmFileDef closed_slot()
     return d;
 }
 
-// Reading statements all return (index key, data-row key, record).
+// Reading statements all return (index key, record).
 #define READ_COLS                                                                  \
-    "SELECT k.key, d.key, d.rec FROM idx.keys AS k "                               \
+    "SELECT k.key, d.rec FROM idx.keys AS k "                               \
     "LEFT JOIN main.records AS d ON d.id = k.id "
 
 const char* const sql_text[lmstore::ST_COUNT] = {
@@ -54,7 +54,9 @@ const char* const sql_text[lmstore::ST_COUNT] = {
     "UPDATE main.records SET key = ?2, rec = ?3 WHERE id = ?1",
     "INSERT INTO main.records(id, key, rec) VALUES(?1, ?2, ?3)",
     "DELETE FROM idx.keys WHERE key = ?1",
-    "BEGIN IMMEDIATE",
+    "BEGIN",
+    "COMMIT",
+    "BEGIN",
     "COMMIT",
     "ROLLBACK",
 };
@@ -100,14 +102,42 @@ sqlite3_stmt* stmt(Pair& p, Stmt which)
 
 void drop_cursors(Pair& p)
 {
-    for (int i = ST_EQUAL; i <= ST_KEY_ID; ++i)
-        if (p.stmt[i])
-            sqlite3_reset(p.stmt[i]);
+    // Every other statement is reset right after its use.
+    if (p.live_fwd)
+        sqlite3_reset(p.live_fwd);
+    if (p.live_bwd)
+        sqlite3_reset(p.live_bwd);
     p.live_fwd = p.live_bwd = nullptr;
+}
+
+void begin_reading(Pair& p)
+{
+    if (p.reading)
+        return;
+    sqlite3_stmt* st = stmt(p, ST_BEGIN_READ);
+    if (st) {
+        p.reading = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+    }
+}
+
+void end_reading(Pair& p)
+{
+    drop_cursors(p);
+    if (!p.reading)
+        return;
+    p.reading = false;
+    if (sqlite3_get_autocommit(p.db))
+        return;
+    if (sqlite3_stmt* st = stmt(p, ST_END_READ)) {
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
 }
 
 void finalize_all(Pair& p)
 {
+    end_reading(p);
     for (auto& s : p.stmt) {
         sqlite3_finalize(s);
         s = nullptr;

@@ -9,7 +9,7 @@
 namespace lmstore {
 
 // Cached statements of an open pair. Reading statements return the
-// columns (index key, data-row key, record).
+// columns (index key, record).
 enum Stmt : int {
     ST_EQUAL,        // k.key = ?1
     ST_GE,           // k.key >= ?1, ascending, one row
@@ -28,6 +28,8 @@ enum Stmt : int {
     ST_DELETE_KEY,   // index entry key
     ST_BEGIN,
     ST_COMMIT,
+    ST_BEGIN_READ,   // deferred: takes no lock until the first read
+    ST_END_READ,
     ST_ROLLBACK,
     ST_COUNT
 };
@@ -51,6 +53,10 @@ struct Pair {
     // stepping continues it instead of seeking again (null: seek).
     sqlite3_stmt* live_fwd = nullptr;
     sqlite3_stmt* live_bwd = nullptr;
+
+    // A read transaction is kept open between reads (nobody else can
+    // write the pair); it ends before every write.
+    bool reading = false;
 };
 
 extern Pair pairs[LM_MAX_FILES];
@@ -70,8 +76,12 @@ inline int result(int code)
 
 // The cached statement, prepared on first use (null when that fails).
 sqlite3_stmt* stmt(Pair& p, Stmt which);
-// Resets every reading statement and forgets the live cursors.
+// Resets the live cursors and forgets them (every other statement is
+// reset right after its use).
 void drop_cursors(Pair& p);
+// Opens the read transaction if none is open; ends it (before writes).
+void begin_reading(Pair& p);
+void end_reading(Pair& p);
 // Finalises all statements.
 void finalize_all(Pair& p);
 

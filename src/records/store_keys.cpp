@@ -79,6 +79,7 @@ int step_key(int key_no, Stmt which, void* target, void* found)
     if (!p)
         return result(LM_ERR_NOT_OPEN);
     const LmFileDef& def = lm_file_defs[p->def];
+    begin_reading(*p);
     sqlite3_stmt* st = stmt(*p, which);
     if (!st)
         return result(LM_ERR_READ_FAILED);

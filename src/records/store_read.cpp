@@ -21,12 +21,9 @@ int deliver_row(Pair& p, sqlite3_stmt* st)
 
     // A record is unreadable when its data row is gone, too short to hold
     // its key, or holds another key than the index entry that led to it.
-    const auto* rec = static_cast<const unsigned char*>(sqlite3_column_blob(st, 2));
-    int len = sqlite3_column_bytes(st, 2);
-    const void* dkey = sqlite3_column_blob(st, 1);
+    const auto* rec = static_cast<const unsigned char*>(sqlite3_column_blob(st, 1));
+    int len = sqlite3_column_bytes(st, 1);
     bool readable = rec && len > 0 && len >= key_span(def) && ikey_len == def.key_len &&
-                    sqlite3_column_bytes(st, 1) == def.key_len &&
-                    std::memcmp(dkey, ikey, static_cast<std::size_t>(def.key_len)) == 0 &&
                     (def.variable || len >= def.fixed_len);
     if (readable) {
         unsigned char own[LM_KEY_MAX];
@@ -68,6 +65,7 @@ int read_one(Stmt which, const void* target)
     if (!p)
         return result(LM_ERR_NOT_OPEN);
     drop_cursors(*p);
+    begin_reading(*p);
     sqlite3_stmt* st = stmt(*p, which);
     if (!st)
         return result(LM_ERR_READ_FAILED);

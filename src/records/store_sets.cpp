@@ -60,6 +60,7 @@ int start(Stmt which, const unsigned char* low, int low_len, bool skip, bool for
     Pair* p = current_pair();
     if (!p)
         return result(LM_ERR_NOT_OPEN);
+    begin_reading(*p);
     sqlite3_stmt* st = stmt(*p, which);
     if (!st)
         return result(LM_ERR_READ_FAILED);
@@ -100,6 +101,7 @@ int step(bool forward)
         drop_cursors(*p);
         if (!p->has_current)
             return result(LM_ERR_NOT_FOUND);
+        begin_reading(*p);
         live = stmt(*p, forward ? ST_AFTER : ST_BEFORE);
         if (!live)
             damaged_index(*p);

@@ -44,7 +44,7 @@ bool run(sqlite3_stmt* st)
 
 bool begin(Pair& p)
 {
-    drop_cursors(p);
+    end_reading(p);
     sqlite3_stmt* st = stmt(p, ST_BEGIN);
     return st && run(st);
 }
