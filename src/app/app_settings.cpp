@@ -2,27 +2,20 @@
 #include "app/app_settings.h"
 
 #include "app/lm_main.h"
+#include "platform/settings.h"
 #include "textwin/celltext.h"
-
-#include <QSettings>
-
-namespace {
-QSettings& settings()
-{
-    static QSettings s(QStringLiteral("Pricora"), QString::fromLatin1(lm_install_folder() + 1));
-    return s;
-}
-} // namespace
 
 QString lm_app_reg_string(const char* name)
 {
-    return settings().value(lm_cell_reading_text(name)).toString();
+    QByteArray utf8 = lm_cell_reading_text(name).toUtf8();
+    char buffer[300] = "";
+    GetStrDataRegByRootKey(lm_install_folder(), "", utf8.constData(), buffer, sizeof buffer, 0, 1);
+    return QString::fromUtf8(buffer);
 }
 
 int lm_app_reg_int(const char* section, const char* name, int def)
 {
-    QString key = QString::fromUtf8(section) + "/" + QString::fromLatin1(name);
-    bool ok = false;
-    int v = settings().value(key).toInt(&ok);
-    return ok ? v : def;
+    int value = def;
+    GetIntDataRegX(section, name, &value, 0);
+    return value;
 }

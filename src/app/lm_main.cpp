@@ -6,6 +6,8 @@
 #include "app/exit_handler.h"
 #include "app/opening.h"
 #include "app/ui_hooks.h"
+#include "platform/settings.h"
+#include "platform/utilities.h"
 #include "shell/exit.h"
 #include "shell/state.h"
 #include "shell/texts.h"
@@ -90,10 +92,7 @@ void fill_fonts(int screen_width)
     lmCFont.menu = {-menu.pixelSize(), 0, 400, 1, 2, 2, ""};
     copy(lmCFont.menu.face, sizeof lmCFont.menu.face, menu.family().toUtf8().constData());
     lmCFont.dialog = {dialog, 0, 400, 177, 2, 1, "MS Sans Serif"};
-    // "כללי" (general) as written in Windows-1255.
-    static const char general[] = "\xeb\xec\xec\xe9";
-    QString section = QString::fromStdU16String(lm_cp1255_decode(general));
-    lmCFont.is_nt = lm_app_reg_int(section.toUtf8().constData(), "AdvancedNT", 0) != 0 ? 0 : 1;
+    lmCFont.is_nt = lm_app_reg_int(LM_SECTION_GENERAL, "AdvancedNT", 0) != 0 ? 0 : 1;
     lmCFont.heb_charset = 177;
     copy(lmCFont.heb_face, sizeof lmCFont.heb_face, "Miriam");
     lmCFont.size_flag = 1;
@@ -173,8 +172,7 @@ int lm_main(int, char**, int edition)
     copy(lm_state->version_text, sizeof lm_state->version_text, "2.90");
     copy(lm_state->version_text2, sizeof lm_state->version_text2, "2.90");
     lm_state->version = lm_version_number(2.90);
-    copy(lm_state->today, sizeof lm_state->today,
-         QDate::currentDate().toString("dd/MM/yyyy").toLatin1().constData());
+    TodayDate(lm_state->today);
     // The windows of the lower layers.
     lm_install_ui_hooks();
     // 15. The main window.

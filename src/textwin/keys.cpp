@@ -433,8 +433,15 @@ protected:
         if (vk == 0 && typed == 0)
             return false;
         lm_record_key(vk ? vk : static_cast<int>(typed), shift, typed);
-        // Controls that edit text see their keys; everything else is ours.
-        return !wdoform_control_takes_keys(QApplication::focusWidget());
+        // Grids and memos decide about their own keys; elsewhere the keys
+        // the program reads for itself never reach the controls.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus->inherits("TLmBaseGrid") || focus->inherits("TVcBaseGrid") ||
+                      wdoform_control_takes_keys(focus)))
+            return false;
+        bool ctrl = shift & SS_CTRL;
+        return vk == 0x79 || (vk == 0x78 && (shift & SS_ALT)) || (ctrl && (vk == 'C' || vk == 'V')) ||
+               vk == 0x09 || vk == 0x0D || vk == 0x1B;
     }
 };
 

@@ -1,6 +1,7 @@
 // The locked-file window.
 #include "textwin/lockwait.h"
 
+#include "platform/utilities.h"
 #include "shell/exit.h"
 #include "shell/texts.h"
 #include "textwin/buttons.h"
@@ -12,31 +13,11 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 int lm_lockwdo = 0;
 
 namespace {
 int saved_freeze = 0;
-}
-
-void lm_shorten_path(const char* path, char* out, int max)
-{
-    std::string p = path ? path : "";
-    if (static_cast<int>(p.size()) <= max) {
-        std::snprintf(out, static_cast<std::size_t>(max) + 1, "%s", p.c_str());
-        return;
-    }
-    // Keep the start (the drive or root) and as much of the end as fits.
-    std::size_t cut = p.find_first_of("/\\", 1);
-    std::string head = cut != std::string::npos && cut < 4 ? p.substr(0, cut + 1) : "";
-    int room = max - static_cast<int>(head.size()) - 3;
-    if (room < 1) {
-        head.clear();
-        room = max - 3;
-    }
-    std::string tail = p.substr(p.size() - static_cast<std::size_t>(room));
-    std::snprintf(out, static_cast<std::size_t>(max) + 1, "%s...%s", head.c_str(), tail.c_str());
 }
 
 void lmlockwait(const char* path, int on)
@@ -52,14 +33,9 @@ void lmlockwait(const char* path, int on)
     saved_freeze = wfreeze;
     wfreeze = 0;
     if (!lm_lockwdo) {
-        QFileInfo fi(QString::fromLocal8Bit(path ? path : ""));
-        QByteArray folder = fi.path().toLocal8Bit();
-        QByteArray name = fi.fileName().toLocal8Bit();
-        if (folder == ".")
-            folder.clear();
-        char sname[64], sfolder[64];
-        lm_shorten_path(name.constData(), sname, 50);
-        lm_shorten_path(folder.constData(), sfolder, 50);
+        char sfolder[300], sname[80];
+        std::snprintf(sfolder, sizeof sfolder, "%s", path ? path : "");
+        compact_path(sfolder, sizeof sfolder, sname, sizeof sname, 50);
         int width = std::max({35, static_cast<int>(std::strlen(sname)) + 4,
                               static_cast<int>(std::strlen(sfolder)) + 5});
         int wno = cbwopen_nocheck(14, 0, 22, width, nullptr, W_DIALOG | 0x0008 | W_BORDER, 0, 0,

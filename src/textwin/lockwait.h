@@ -10,6 +10,3 @@ int lmlockcheck(const char* path);
 
 // Window number of the open locked-file window (0 when none).
 extern int lm_lockwdo;
-
-// A path shortened for display within max characters.
-void lm_shorten_path(const char* path, char* out, int max);

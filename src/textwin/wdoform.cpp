@@ -360,5 +360,5 @@ void wdoform_pop_keybar(TWdoForm*) {}
 
 bool wdoform_control_takes_keys(QWidget* focus)
 {
-    return focus && focus->inherits("TLmMemo") && !focus->property("readOnly").toBool();
+    return focus && focus->inherits("TLmMemo");
 }

@@ -378,3 +378,41 @@ void wsavepos(int wno, int* top, int* left)
         *left = f->x();
     }
 }
+
+void wposchanged(int wno, int* top, int* left, int marker)
+{
+    if (!wisopen(wno) || !winfo[wno].form)
+        return;
+    TWdoForm* f = winfo[wno].form;
+    if (marker == -1 && f->y() == *top && f->x() == *left) {
+        *top = -1;
+        *left = -1;
+        return;
+    }
+    *top = f->y();
+    *left = f->x();
+}
+
+void wsetactivate(int wno, void (*routine)(void* menu), void* menu)
+{
+    if (!wisopen(wno) || !winfo[wno].form)
+        return;
+    winfo[wno].form->OnWdoActivate = routine;
+    winfo[wno].form->WdoMenu = menu;
+}
+
+void wstdwindows(int* top, int* bar1, int* bar2, int* bar3)
+{
+    int t = wopen(0, 0, 3, 50, nullptr, 0x402A, 0, 0, 2, 0, 0);
+    if (top)
+        *top = t;
+    int* bars[3] = {bar1, bar2, bar3};
+    for (int* place : bars) {
+        if (!place)
+            continue;
+        int b = wopen(24, 0, 24, 79, nullptr, W_KEYBAR, 1, 80, 0, 0, 0);
+        if (b > 0 && winfo[b].form)
+            winfo[b].form->BtnOwner = VcMainWdo;
+        *place = b;
+    }
+}

@@ -75,6 +75,13 @@ void wsetcaption(const char* text, int wno);
 void wcentrev(int wno);
 void wcentreh(int wno);
 void wsavepos(int wno, int* top, int* left);
+// With marker -1 and the form still where given: -1, -1; else its place.
+void wposchanged(int wno, int* top, int* left, int marker);
+// Stores the activation routine (and its menu) of the window's form.
+void wsetactivate(int wno, void (*routine)(void* menu), void* menu);
+// Opens the standard windows: (0,0)-(3,50) and up to three key-bar windows
+// on row 24; each result place may be null.
+void wstdwindows(int* top, int* bar1, int* bar2, int* bar3);
 
 // True when the window number names an open slot.
 bool wisopen(int wno);

@@ -102,16 +102,6 @@ TEST_F(Reports, LockedFileWindowIsOpenedOnce)
     EXPECT_EQ(lm_lockwdo, 0);
 }
 
-TEST_F(Reports, ShortenedPathsKeepTheirEnd)
-{
-    char out[64];
-    lm_shorten_path("/a/very/long/folder/name/that/goes/on/and/on/and/on/file.lrm", out, 30);
-    EXPECT_EQ(std::strlen(out), 30u);
-    EXPECT_TRUE(QByteArray(out).endsWith("file.lrm"));
-    lm_shorten_path("/short/x.lrm", out, 30);
-    EXPECT_STREQ(out, "/short/x.lrm");
-}
-
 // urgntmsg: every key but Escape rings the bell; Escape ends it.
 std::vector<int> urgent_keys;
 bool urgent_source()
