@@ -266,7 +266,9 @@ int lm_create_file(int def, const char* path)
     if (rc == SQLITE_OK)
         rc = configure_connection(db, !(lm_curr_desc->flags & LM_DESC_NO_SYNC));
     if (rc == SQLITE_OK) {
+        // The data file must never shrink (its size is stamped in it).
         std::string sql =
+            "PRAGMA main.auto_vacuum=NONE; PRAGMA idx.auto_vacuum=NONE;"
             "BEGIN EXCLUSIVE;"
             "PRAGMA main.application_id=" + std::to_string(DATA_APP_ID) + ";"
             "PRAGMA main.user_version=" + std::to_string(FORMAT_VERSION) + ";"

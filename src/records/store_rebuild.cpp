@@ -64,6 +64,7 @@ int lm_rebuild_file(int def, const char* data_ext, const char* index_ext)
         rc = bind_exec(db, "ATTACH DATABASE ?1 AS fresh", fresh);
     if (rc == SQLITE_OK)
         rc = exec(db, "PRAGMA fresh.journal_mode=OFF; PRAGMA fresh.synchronous=FULL;"
+                      "PRAGMA fresh.auto_vacuum=NONE;"
                       "BEGIN;"
                       "CREATE TABLE fresh.pair_info(id INTEGER PRIMARY KEY, pair_id BLOB NOT NULL,"
                       " definition TEXT NOT NULL, last_id INTEGER NOT NULL);"
