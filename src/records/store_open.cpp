@@ -86,9 +86,26 @@ std::string column_blob(sqlite3_stmt* st, int i)
              : std::string();
 }
 
-// The checks of an open connection that holds the exclusive lock.
-int check_pair(sqlite3* db, const LmFileDef& def)
+// False when the file on disk is shorter than its own header says (a cut
+// copy): SQLite would read the missing bytes as zeros without a word.
+bool whole_file(sqlite3* db, const char* schema, const std::string& path)
 {
+    sqlite3_int64 pages = 0, page_size = 0;
+    std::string count_sql = std::string("PRAGMA ") + schema + ".page_count";
+    std::string size_sql = std::string("PRAGMA ") + schema + ".page_size";
+    if (query_row(db, count_sql.c_str(), [&](sqlite3_stmt* st) { pages = sqlite3_column_int64(st, 0); }) ||
+        query_row(db, size_sql.c_str(), [&](sqlite3_stmt* st) { page_size = sqlite3_column_int64(st, 0); }))
+        return false;
+    std::error_code ec;
+    auto on_disk = std::filesystem::file_size(path, ec);
+    return !ec && static_cast<sqlite3_int64>(on_disk) >= pages * page_size;
+}
+
+// The checks of an open connection that holds the exclusive lock.
+int check_pair(sqlite3* db, const LmFileDef& def, const std::string& data, const std::string& index)
+{
+    if (!whole_file(db, "main", data))
+        return LM_ERR_MISSING;
     int app = 0, version = 0;
     std::string definition, pair_id;
     if (query_row(db, "PRAGMA main.application_id", [&](sqlite3_stmt* st) { app = sqlite3_column_int(st, 0); }) ||
@@ -115,7 +132,7 @@ int check_pair(sqlite3* db, const LmFileDef& def)
     std::string idef, iid;
     sqlite3_int64 last = -1;
     if (query_row(db, "PRAGMA idx.application_id", [&](sqlite3_stmt* st) { iapp = sqlite3_column_int(st, 0); }) ||
-        iapp != INDEX_APP_ID)
+        iapp != INDEX_APP_ID || !whole_file(db, "idx", index))
         return LM_ERR_DAMAGED;
     if (query_row(db, "SELECT definition, pair_id, last_id FROM idx.pair_info WHERE id = 1",
                   [&](sqlite3_stmt* st) {
@@ -178,7 +195,7 @@ int open_pair(Pair& p, int def, const std::string& data, const std::string& inde
         close_db(db);
         return code;
     }
-    int code = check_pair(db, lm_file_defs[def]);
+    int code = check_pair(db, lm_file_defs[def], data, index);
     rc = exec(db, "COMMIT");
     if (code == LM_OK && rc != SQLITE_OK)
         code = busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_MISSING;

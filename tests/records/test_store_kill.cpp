@@ -48,15 +48,22 @@ TEST_F(StoreKill, KilledWriterLosesNoAcknowledgedWrite)
         while (!writer.canReadLine())
             ASSERT_TRUE(writer.waitForReadyRead(10000));
         ASSERT_EQ(writer.readLine().trimmed(), QByteArray("ready"));
-        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 40000));
+        // Let a few writes through (how long one takes depends on the disk),
+        // then kill it at a random moment of the next ones.
+        QByteArray seen;
+        const int let_through = static_cast<int>(rng() % 4);
+        while (seen.count('\n') < let_through && writer.waitForReadyRead(10000))
+            seen += writer.readAllStandardOutput();
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
         writer.kill();
         ASSERT_TRUE(writer.waitForFinished(10000));
+        seen += writer.readAllStandardOutput();
 
         // acknowledged versions: complete lines only
         int acked[killrec::KEYS];
         for (int& v : acked)
             v = -1;
-        std::istringstream out(writer.readAllStandardOutput().toStdString());
+        std::istringstream out(seen.toStdString());
         std::string line;
         while (std::getline(out, line)) {
             if (out.eof())

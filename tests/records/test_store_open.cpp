@@ -326,3 +326,42 @@ TEST_F(StoreOpen, BusyHookIsCalledWithTheDataFile)
     holder.closeWriteChannel();
     holder.waitForFinished(10000);
 }
+
+TEST_F(StoreOpen, CutFilesAreNoticed)
+{
+    std::vector<Bytes> recs;
+    for (short i = 0; i < 1500; ++i)
+        recs.push_back(make_record('S', 0, {static_cast<short>(i / 50), static_cast<short>(i % 50)}, 100));
+    create_with(recs);
+    close_pair();
+    const auto full = fs::file_size(base() + ".lrm");
+    fs::create_directory(dir() + "/whole");
+    for (const char* ext : {".lrm", ".lmx"})
+        fs::copy_file(base() + ext, dir() + "/whole/t" + ext);
+    // cut one byte, one page, half the file, all but the first page
+    for (auto cut : {std::uintmax_t{1}, std::uintmax_t{4096}, full / 2, full - 4096}) {
+        SCOPED_TRACE(cut);
+        for (const char* ext : {".lrm", ".lmx"})
+            fs::copy_file(dir() + "/whole/t" + ext, base() + ext, fs::copy_options::overwrite_existing);
+        fs::resize_file(base() + ".lrm", full - cut);
+        std::ifstream before(base() + ".lmx", std::ios::binary);
+        const std::string index_before((std::istreambuf_iterator<char>(before)), {});
+
+        // a rebuild refuses it and leaves the old index as it was
+        EXPECT_EQ(lm_rebuild_file(LM_DEF_TENDER, ".lrm", ".lmx"), LM_ERR_MISSING);
+        std::ifstream after(base() + ".lmx", std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), index_before);
+        // and opening refuses it: SQLite would read the cut bytes as zeros
+        EXPECT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), LM_ERR_MISSING);
+        EXPECT_EQ(lm_file_defs[LM_DEF_TENDER].file_no, -1);
+    }
+    // a cut index file is rebuilt
+    for (const char* ext : {".lrm", ".lmx"})
+        fs::copy_file(dir() + "/whole/t" + ext, base() + ext, fs::copy_options::overwrite_existing);
+    fs::resize_file(base() + ".lmx", fs::file_size(base() + ".lmx") - 1);
+    ASSERT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), 0);
+    int n = 0;
+    for (int rc = lm_first_record(); rc == 0; rc = lm_next_in_set())
+        ++n;
+    EXPECT_EQ(n, 1500);
+}
