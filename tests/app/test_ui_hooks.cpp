@@ -1,0 +1,68 @@
+// The record store's windows as the user sees them: the damaged-index
+// message and the locked-file wait (the store itself ends the program).
+#include "app/ui_hooks.h"
+#include "records/store_ui.h"
+#include "shell/state.h"
+#include "shell/texts.h"
+#include "test_support.h"
+#include "textwin/codepage.h"
+#include "textwin/keys.h"
+#include "textwin/snapshot.h"
+#include "textwin/window.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString seen;
+int answers = 0;
+bool look_and_answer()
+{
+    seen += lm_snapshot_text();
+    ++answers;
+    lm_record_key(0x0D, 0);
+    return true;
+}
+
+class StoreWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        lm_set_edition(1);
+        std::string texts = testsupport::binary_dir() + "/bin/texts/pricora.txt";
+        lm_load_texts(texts.c_str(), lm_catalogue_to_dos_ltr);
+        wreset();
+        lm_install_ui_hooks();
+        seen.clear();
+        answers = 0;
+        lm_set_key_source(look_and_answer);
+    }
+    void TearDown() override
+    {
+        lm_set_key_source(nullptr);
+        lm_set_store_ui(nullptr);
+        wreset();
+    }
+};
+
+TEST_F(StoreWindows, DamagedIndexMessageWaitsForOneKey)
+{
+    lm_store_ui().damaged_index();
+    EXPECT_EQ(answers, 1);
+    EXPECT_TRUE(seen.contains("The tender's index file is damaged.\n"
+                              "It will be rebuilt the next time\n"
+                              "the tender is opened. Press a key.\n"))
+        << seen.toStdString();
+    EXPECT_EQ(wno_opn, 0); // closed before the store deletes the index
+}
+
+TEST_F(StoreWindows, BusyFileShowsTheLockedFileWindow)
+{
+    lm_store_ui().file_busy("/somewhere/tenders/t12.lrm");
+    EXPECT_EQ(answers, 1);
+    EXPECT_TRUE(seen.contains("This file is in use:\nt12.lrm\n/somewhere/tenders\n"))
+        << seen.toStdString();
+    EXPECT_EQ(wno_opn, 0);
+}
+
+} // namespace
