@@ -1,0 +1,144 @@
+// The entry test fixture: window, table, key queue and snapshots.
+#include "entry_fixture.h"
+
+#include "shell/state.h"
+#include "textwin/cellfont.h"
+#include "textwin/cells.h"
+#include "textwin/keys.h"
+#include "textwin/vcmemo.h"
+#include "textwin/window.h"
+
+#include <gtest/gtest.h>
+
+namespace entrytest {
+
+namespace {
+
+Fixture* running = nullptr;
+
+int snapshot_filter(int key)
+{
+    if (key != K_LOOK || !running)
+        return key;
+    Fixture& fx = *running;
+    GetField* f = fx.table ? fx.table->current : nullptr;
+    fx.look = Look{};
+    fx.look.taken = true;
+    if (f) {
+        fx.look.buf = f->buf ? f->buf : "";
+        fx.look.shown = Fixture::shown(f);
+        fx.look.curPos = f->curPos;
+        if (TVcMemo* m = Fixture::memo(f)) {
+            fx.look.caret = m->caretIndex();
+            fx.look.caretInsert = m->caretInsert();
+        }
+    }
+    fx.look.hebrewLayout = ishebkb();
+    fx.look.bells = lm_bell_count;
+    return vckey[21];
+}
+
+bool empty_queue()
+{
+    if (!running)
+        return false;
+    ++running->emptyCalls;
+    if (running->onEmpty && running->emptyCalls < 20 && running->onEmpty())
+        return true;
+    if (running->emptyCalls > 40)
+        std::abort(); // a read that never ends
+    ADD_FAILURE() << "the read wanted more keys than were queued";
+    if (vckey[22] == 27)
+        lm_record_key(0x1B, 0);
+    else
+        lm_record_key(0x78, SS_ALT); // Alt+F9, the default abort key
+    return true;
+}
+
+} // namespace
+
+std::string b(const char* s)
+{
+    std::string r = s;
+    for (char& c : r)
+        if (c == '_')
+            c = ' ';
+    return r;
+}
+
+std::string u(const std::string& s)
+{
+    std::string r = s;
+    for (char& c : r)
+        if (c == ' ')
+            c = '_';
+    return r;
+}
+
+Fixture* current() { return running; }
+
+void Fixture::open(int edition)
+{
+    running = this;
+    lm_set_edition(edition);
+    if (!LmHebFont) {
+        lmCFont.cell.height = -16;
+        std::snprintf(lmCFont.cell.face, sizeof lmCFont.cell.face, "%s", "Courier New");
+    }
+    wreset();
+    lmsetnav(1); // back Shift+Tab (271), next Tab (9)
+    vckey[21] = 10;
+    vckey[22] = 368;
+    userlevel = 0;
+    insmode = 0;
+    vcghook1 = vcghook2 = vcghook3 = nullptr;
+    vcehook5 = nullptr;
+    LmWantEditCtrl = 0;
+    hebkb(false);
+    lm_keyqueue_clear();
+    lm_set_key_source(empty_queue);
+    setkbfunc(snapshot_filter);
+    lm_bell_count = 0;
+    wno = wopen(1, 1, 20, 70, nullptr, W_DIALOG | W_SHOWN, 0, 0, 0, 0, 0);
+    ASSERT_GT(wno, 0);
+    table = tblalloc("test");
+    ASSERT_NE(table, nullptr);
+}
+
+void Fixture::close()
+{
+    if (table) {
+        if (table->first)
+            clrgets(table);
+        vcfree(table);
+        table = nullptr;
+    }
+    wreset();
+    setkbfunc(nullptr);
+    lm_set_key_source(nullptr);
+    lm_keyqueue_clear();
+    hebkb(false);
+    running = nullptr;
+}
+
+void Fixture::keys(std::initializer_list<int> list)
+{
+    for (int k : list)
+        ASSERT_EQ(keystuff(k), 0);
+}
+
+void Fixture::type(const std::string& text)
+{
+    for (unsigned char c : text)
+        ASSERT_EQ(keystuff(c), 0);
+}
+
+TVcMemo* Fixture::memo(const GetField* f) { return qobject_cast<TVcMemo*>(f->control); }
+
+std::string Fixture::shown(const GetField* f)
+{
+    TVcMemo* m = memo(f);
+    return m ? m->fieldText().toStdString() : std::string();
+}
+
+} // namespace entrytest
