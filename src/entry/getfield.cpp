@@ -88,6 +88,14 @@ int build_buffers(GetField* f, const char* picture, int flags, int width, bool d
             f->ownsMask = true;
         }
         f->type = fieldtype(f->mask);
+        if (f->type == GT_NUMERIC) {
+            // The number editor reshapes its working picture: never the caller's.
+            if (!f->ownsMask && !(f->mask = vcstrdup(picture)))
+                return -1;
+            f->ownsMask = true;
+            if (!(f->basePicture = vcstrdup(f->mask)))
+                return -1;
+        }
         f->dispWidth = std::min(f->len, static_cast<int>(std::strlen(f->mask)));
         if (width != -1 && width > 0)
             f->dispWidth = std::min<int>(f->dispWidth, width);
