@@ -66,6 +66,7 @@ int wmainopen(int a, int winopts, const char* optionsText, int, int, const char*
         f->StatusBar->show();
     }
     int gap = (opts & WM_GAP) ? lm_display.gap : 0;
+    f->BottomGap = gap;
     int botH = static_cast<int>(f->CharHeight * 1.78f);
     int botBottom = f->height() - statusH - gap - 5;
     f->pnlBot = new QFrame(f);

@@ -9,10 +9,12 @@
 #include "textwin/cells.h"
 #include "textwin/celltext.h"
 #include "textwin/keys.h"
+#include "textwin/statusbar.h"
 #include "textwin/window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QEventLoop>
 #include <QFrame>
 #include <QPainter>
@@ -248,6 +250,25 @@ void TWdoForm::closeEvent(QCloseEvent* event)
     event->ignore();
     forceshift(0);
     lm_send_keydown(this, 0x1B);
+}
+
+void TWdoForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!IsMainForm)
+        return;
+    // The main window's bars stay at its edges when the platform resizes it.
+    ReSizepnlMazav();
+    int statusH = 0;
+    if (StatusBar) {
+        statusH = StatusBar->height();
+        StatusBar->setGeometry(0, height() - statusH, width(), statusH);
+    }
+    if (pnlBot) {
+        int h = pnlBot->height();
+        pnlBot->setGeometry(0, height() - statusH - BottomGap - 5 - h, width(), h);
+        BottomLineY = pnlBot->y() + 5;
+    }
 }
 
 void TWdoForm::paintEvent(QPaintEvent* event)

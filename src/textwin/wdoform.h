@@ -65,6 +65,7 @@ public:
     QWidget* MenuSlot = nullptr;     // the menu bar, made by the menu layer
     QWidget* OptionsSlot = nullptr;  // where the options panels go (the title panel)
     QLabel* Wallpaper = nullptr;
+    int BottomGap = 0; // pixels between the bottom panel and the status bar
 
     void PanelFromTitle();
     void ReSizepnlMazav();
@@ -88,6 +89,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QEventLoop* modalLoop_ = nullptr;
