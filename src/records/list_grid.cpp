@@ -7,6 +7,7 @@
 #include "textwin/grid.h"
 #include "textwin/keys.h"
 
+#include <QScrollBar>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

@@ -109,7 +109,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void scrollContentsBy(int, int) override {} // never scrolls by itself
+    // Only the horizontal bar of a wide grid moves the contents.
+    void scrollContentsBy(int, int) override { viewport()->update(); }
 
     // Ctrl+C / Shift selection; true when the key was taken.
     bool selectionKey(QKeyEvent* event);
