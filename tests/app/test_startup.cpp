@@ -3,6 +3,11 @@
 #include "app/exit_handler.h"
 #include "app/lm_main.h"
 #include "app/script.h"
+#include "shell/texts.h"
+#include "test_support.h"
+#include "textwin/celltext.h"
+#include "textwin/codepage.h"
+#include "textwin/snapshot.h"
 #include "shell/state.h"
 #include "tender/tender_file.h"
 #include "textwin/keys.h"
@@ -134,6 +139,38 @@ TEST(ExitHandler, RunsItsStepsInOrder)
     lm_app_tender_open = 0;
     lm_tender = saved_tender;
     lm_app_hooks = saved;
+}
+
+QString floppy_screen;
+bool look_and_answer()
+{
+    floppy_screen += lm_snapshot_text();
+    lm_record_key(0x0D, 0);
+    return true;
+}
+
+TEST(ExitHandler, FloppyTenderIsRemindedBeforeTheMainWindowCloses)
+{
+    lm_set_edition(1);
+    std::string texts = testsupport::binary_dir() + "/bin/texts/pricora.txt";
+    lm_load_texts(texts.c_str(), lm_catalogue_to_dos_ltr);
+    lm_state_create();
+    wreset();
+    int main = wmainopen(WM_OWN_TITLE, 12, "", 0, 0, nullptr, 0);
+    ASSERT_GT(main, 0);
+    floppy_screen.clear();
+    lm_set_key_source(look_and_answer);
+    lm_app_floppy = 1;
+    lm_exit_handler();
+    lm_app_floppy = 0;
+    lm_set_key_source(nullptr);
+    // The main window was still there (its status bar shows).
+    EXPECT_TRUE(floppy_screen.contains("=== status:")) << floppy_screen.toStdString();
+    EXPECT_TRUE(floppy_screen.contains("=== window 2: " +
+                                       lm_cell_reading_text(lm_text(1745)).trimmed() + "\n" +
+                                       lm_cell_reading_text(lm_text(1746)).trimmed()))
+        << floppy_screen.toStdString();
+    EXPECT_EQ(VcMainWdo, 0);
 }
 
 } // namespace
