@@ -54,11 +54,16 @@ int edittemplate(GetTable* table, GetField* field, int startPos)
     follow(f, pos, &scroll);
     int full = 1;
     int key = 0;
+    bool wasBlank = first < 0 || fieldblank(f);
     for (;;) {
-        if (first >= 0 && fieldblank(f)) {
+        // A field emptied by the last key starts over; one that was blank
+        // already keeps the start position it was given.
+        const bool blank = first >= 0 && fieldblank(f);
+        if (blank && !wasBlank) {
             scroll = 0;
             pos = first;
         }
+        wasBlank = blank;
         if ((f->flags & GF_AUTOEXIT) && pos == last && full == 0) {
             key = 13;
             break;

@@ -102,6 +102,8 @@ void storegets(GetTable* table)
     for (GetField* f = table->first; f; f = f->next) {
         if (!f->var || !f->buf)
             continue;
+        if ((f->flags & (GF_INTEGER | GF_REAL)) && f->buf[0] == '*')
+            continue; // the overflow mark stands for a value too wide to show, not for 0
         if (f->flags & (GF_TEXT | GF_TEXTBLOCK)) {
             std::strcpy(static_cast<char*>(f->var), f->buf);
         } else if (f->flags & GF_INTEGER) {

@@ -85,10 +85,10 @@ TEST_P(Fields, DeclarationsBuildBufferPictureTypeAndWidth)
         EXPECT_EQ(f->wno, fx.wno);
         ASSERT_NE(Fixture::memo(f), nullptr);
         EXPECT_TRUE(Fixture::memo(f)->isVisible());
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(Fixture::shown(f), std::string(c.shown));
-        if (c.type == 1 || c.type == 2)
-            EXPECT_TRUE(Fixture::memo(f)->RightAligned);
+        }
+        EXPECT_EQ(Fixture::memo(f)->RightAligned, c.type == 1 || c.type == 2);
     }
 }
 
@@ -363,6 +363,44 @@ TEST_P(Fields, ChoosingFromTheListAndSwitchingToTyping)
         EXPECT_TRUE(fx.table->first->control->isVisible());
     }
     LmWantEditCtrl = 0;
+}
+
+TEST_P(Fields, DeferredFieldsHaveBuffersButNoControl)
+{
+    char text[4] = "abc";
+    std::int32_t integer = 5;
+    GetTable* t = lmaget(nullptr, -1, 0, 3, text, "XXXX", nullptr, nullptr, nullptr, VC_DEFAULT,
+                         VC_DEFAULT, 2, GF_TEXT, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(lmaget(t, -1, 0, 4, &integer, "###.#", nullptr, nullptr, nullptr, VC_DEFAULT,
+                     VC_DEFAULT, -1, GF_INTEGER, nullptr, nullptr, nullptr, nullptr),
+              t);
+    GetField* ft = t->first;
+    GetField* fi = ft->next;
+    EXPECT_EQ(u(ft->buf), "____") << "as long as the picture, blank";
+    EXPECT_EQ(ft->dispWidth, 2);
+    EXPECT_EQ(ft->control, nullptr);
+    EXPECT_EQ(u(fi->buf), "_____");
+    EXPECT_STREQ(fi->mask, "###.#");
+    EXPECT_EQ(fi->type, GT_NUMERIC);
+    EXPECT_EQ(fi->dispWidth, 5);
+    EXPECT_EQ(lmaget(reinterpret_cast<GetTable*>(text), -1, 0, 0, text, "X", nullptr, nullptr,
+                     nullptr, 0, 0, -1, GF_TEXT, nullptr, nullptr, nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(vcerrno, VCE_BADTABLE);
+    EXPECT_EQ(clrgets(t), 0);
+    vcfree(t);
+}
+
+TEST_P(Fields, AnOverflowedNumberIsNotStoredAsZero)
+{
+    std::int32_t big = 1234567;
+    ASSERT_EQ(addget(fx.table, -1, 1, 1, &big, nullptr, nullptr, nullptr, nullptr, VC_DEFAULT,
+                     VC_DEFAULT, -1, GF_INTEGER, nullptr, nullptr, nullptr),
+              0);
+    fx.keys({13});
+    EXPECT_EQ(readgets(fx.table), 13);
+    EXPECT_EQ(big, 1234567);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditions, Fields, ::testing::Values(1, 0),

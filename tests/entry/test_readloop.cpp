@@ -8,9 +8,12 @@
 #include "textwin/cells.h"
 #include "textwin/keys.h"
 #include "textwin/vcmemo.h"
+#include "textwin/wdoform.h"
 #include "textwin/window.h"
 
 #include <QApplication>
+#include <QStringList>
+#include "textwin/controls.h"
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <cstring>
@@ -348,6 +351,75 @@ TEST_P(ReadLoop, TwoWindowsFormTwoGroups)
     EXPECT_EQ(visits, "1256155");
     EXPECT_EQ(lm_bell_count, 1);
     EXPECT_EQ(wcurrent, second) << "the window current at the start is current again";
+}
+
+TEST_P(ReadLoop, EnterNavigationModeTakesTabAsBack)
+{
+    lmsetnav(0); // back Tab (9), next 371
+    declare();
+    fx.keys({371, 9, ENTER, ENTER, ENTER, ENTER});
+    EXPECT_EQ(readgets(fx.table), 13);
+    EXPECT_EQ(visits, "121234");
+}
+
+TEST_P(ReadLoop, PromptAndHelpTopicWhileTheFieldIsRead)
+{
+    char text[4] = "   ";
+    ASSERT_EQ(addget(fx.table, -1, 2, 2, text, "xxx", nullptr, "type a code", "topic", VC_DEFAULT,
+                     VC_DEFAULT, -1, GF_TEXT, nullptr, nullptr, nullptr),
+              0);
+    hlptxt = "outer";
+    auto prompts = [&]() {
+        QStringList shown;
+        for (TLmMemo* m : winfo[fx.wno].form->findChildren<TLmMemo*>())
+            if (!qobject_cast<TVcMemo*>(m) && m->isVisible())
+                shown << QString::fromLatin1(m->storedText());
+        return shown;
+    };
+    fx.onEmpty = [&]() {
+        EXPECT_EQ(prompts(), QStringList{"type a code"});
+        EXPECT_STREQ(hlptxt, "topic");
+        keyset(vckey[21]);
+        return true;
+    };
+    EXPECT_EQ(readgets(fx.table), ACCEPT);
+    QApplication::processEvents();
+    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_STREQ(hlptxt, "outer");
+    hlptxt = nullptr;
+}
+
+int hooks_pre_calls = 0, hooks_post_calls = 0, restart_calls = 0;
+std::vector<int> cursor_seen;
+
+TEST_P(ReadLoop, FieldHooksStartPositionAndTheRestartOfARefusal)
+{
+    char text[6] = "     ";
+    hooks_pre_calls = hooks_post_calls = restart_calls = 0;
+    cursor_seen.clear();
+    GetHook pre3 = [](GetTable*) -> int {
+        ++hooks_pre_calls;
+        return 3;
+    };
+    GetHook post = [](GetTable*) -> int { return ++hooks_post_calls; };
+    // Refuses the first check and asks to go on at position 5.
+    GetValid restart = [](char*, GetTable*) -> int { return restart_calls++ == 0 ? 5 : 0; };
+    ASSERT_EQ(addget(fx.table, -1, 2, 2, text, "xxxxx", restart, nullptr, nullptr, VC_DEFAULT,
+                     VC_DEFAULT, -1, GF_TEXT | GF_STARTPOS, nullptr, pre3, post),
+              0);
+    // Each look notes where the cursor waits, then acts as Enter.
+    setkbfunc([](int key) {
+        if (key != K_LOOK)
+            return key;
+        cursor_seen.push_back(current()->table->first->curPos);
+        return ENTER;
+    });
+    fx.keys({K_LOOK, K_LOOK});
+    EXPECT_EQ(readgets(fx.table), 13);
+    EXPECT_EQ(cursor_seen, (std::vector<int>{2, 4})) << "start 3 from the hook, then 5 from the refusal";
+    EXPECT_EQ(hooks_pre_calls, 1);
+    EXPECT_EQ(hooks_post_calls, 1);
+    EXPECT_EQ(restart_calls, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditions, ReadLoop, ::testing::Values(1, 0),
