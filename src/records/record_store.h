@@ -127,6 +127,9 @@ int lm_store_init();
 // when it cannot be written. When another program holds the pair the busy
 // window is shown (store_ui.h) and the program ends with exit code 0.
 // A pair already open under `def` is closed first.
+// A data file shorter than the header in it says (a cut copy) opens, so
+// that the caller can measure it (lm_file_size), but every read from it
+// gives LM_ERR_READ_FAILED and an add is a write failure (37).
 int lm_open_file(int def, const char* path);
 
 // Creates a new empty pair for definition `def` (path null: the definition's

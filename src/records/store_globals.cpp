@@ -5,7 +5,9 @@
 #include "shell/texts.h"
 #include "textwin/fatal.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -94,7 +96,7 @@ Pair* pair_by_key_no(int key_no)
 
 sqlite3_stmt* stmt(Pair& p, Stmt which)
 {
-    if (!p.stmt[which])
+    if (!p.stmt[which] && p.db)
         sqlite3_prepare_v3(p.db, sql_text[which], -1, SQLITE_PREPARE_PERSISTENT, &p.stmt[which],
                            nullptr);
     return p.stmt[which];
@@ -159,6 +161,29 @@ bool file_writable(const std::string& path)
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
     int yes = 0;
     return vfs && vfs->xAccess(vfs, path.c_str(), SQLITE_ACCESS_READWRITE, &yes) == SQLITE_OK && yes;
+}
+
+bool file_cut(const std::string& path)
+{
+    // SQLite's file header: page size at 16, change counter at 24, page
+    // count at 28, valid when the counter at 92 matches the one at 24.
+    unsigned char h[100];
+    std::ifstream f(path, std::ios::binary);
+    if (!f.read(reinterpret_cast<char*>(h), sizeof h))
+        return false;
+    auto be32 = [&](int at) {
+        return static_cast<std::uint32_t>(h[at]) << 24 | static_cast<std::uint32_t>(h[at + 1]) << 16 |
+               static_cast<std::uint32_t>(h[at + 2]) << 8 | h[at + 3];
+    };
+    std::uint64_t page_size = static_cast<std::uint64_t>(h[16]) << 8 | h[17];
+    if (page_size == 1)
+        page_size = 65536;
+    const std::uint64_t pages = be32(28);
+    if (pages == 0 || be32(24) != be32(92))
+        return false;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return !ec && size < pages * page_size;
 }
 
 } // namespace lmstore

@@ -54,6 +54,11 @@ struct Pair {
     sqlite3_stmt* live_fwd = nullptr;
     sqlite3_stmt* live_bwd = nullptr;
 
+    // The data file is shorter than its own header says (a cut copy).
+    // It opens, so that the tender's size check can say so, but without a
+    // connection: nothing is read from it or written to it (db is null).
+    bool cut = false;
+
     // A read transaction is kept open between reads (nobody else can
     // write the pair); it ends before every write.
     bool reading = false;
@@ -110,6 +115,8 @@ int exec(sqlite3* db, const char* sql);
 // File helpers (portable).
 bool file_exists(const std::string& path);
 bool file_writable(const std::string& path);
+// True when the file is shorter than the SQLite header in it says.
+bool file_cut(const std::string& path);
 
 // Schema: application ids of the two files and the format version.
 constexpr int DATA_APP_ID = 0x50724C44;   // "PrLD"

@@ -78,6 +78,8 @@ int step_key(int key_no, Stmt which, void* target, void* found)
     Pair* p = pair_by_key_no(key_no);
     if (!p)
         return result(LM_ERR_NOT_OPEN);
+    if (p->cut)
+        return result(LM_ERR_READ_FAILED);
     const LmFileDef& def = lm_file_defs[p->def];
     begin_reading(*p);
     sqlite3_stmt* st = stmt(*p, which);

@@ -86,26 +86,9 @@ std::string column_blob(sqlite3_stmt* st, int i)
              : std::string();
 }
 
-// False when the file on disk is shorter than its own header says (a cut
-// copy): SQLite would read the missing bytes as zeros without a word.
-bool whole_file(sqlite3* db, const char* schema, const std::string& path)
-{
-    sqlite3_int64 pages = 0, page_size = 0;
-    std::string count_sql = std::string("PRAGMA ") + schema + ".page_count";
-    std::string size_sql = std::string("PRAGMA ") + schema + ".page_size";
-    if (query_row(db, count_sql.c_str(), [&](sqlite3_stmt* st) { pages = sqlite3_column_int64(st, 0); }) ||
-        query_row(db, size_sql.c_str(), [&](sqlite3_stmt* st) { page_size = sqlite3_column_int64(st, 0); }))
-        return false;
-    std::error_code ec;
-    auto on_disk = std::filesystem::file_size(path, ec);
-    return !ec && static_cast<sqlite3_int64>(on_disk) >= pages * page_size;
-}
-
 // The checks of an open connection that holds the exclusive lock.
-int check_pair(sqlite3* db, const LmFileDef& def, const std::string& data, const std::string& index)
+int check_pair(sqlite3* db, const LmFileDef& def)
 {
-    if (!whole_file(db, "main", data))
-        return LM_ERR_MISSING;
     int app = 0, version = 0;
     std::string definition, pair_id;
     if (query_row(db, "PRAGMA main.application_id", [&](sqlite3_stmt* st) { app = sqlite3_column_int(st, 0); }) ||
@@ -132,7 +115,7 @@ int check_pair(sqlite3* db, const LmFileDef& def, const std::string& data, const
     std::string idef, iid;
     sqlite3_int64 last = -1;
     if (query_row(db, "PRAGMA idx.application_id", [&](sqlite3_stmt* st) { iapp = sqlite3_column_int(st, 0); }) ||
-        iapp != INDEX_APP_ID || !whole_file(db, "idx", index))
+        iapp != INDEX_APP_ID)
         return LM_ERR_DAMAGED;
     if (query_row(db, "SELECT definition, pair_id, last_id FROM idx.pair_info WHERE id = 1",
                   [&](sqlite3_stmt* st) {
@@ -170,10 +153,22 @@ int open_pair(Pair& p, int def, const std::string& data, const std::string& inde
         return LM_ERR_MISSING;
     if (!file_writable(data))
         return LM_ERR_READ_ONLY;
-    if (!file_exists(index))
+    if (!file_exists(index) || file_cut(index))
         return LM_ERR_DAMAGED;
     if (!file_writable(index))
         return LM_ERR_READ_ONLY;
+    if (file_cut(data)) {
+        // A cut copy: SQLite would refuse it, or read the missing bytes as
+        // zeros. It is opened only to be measured; nothing is read from it
+        // or written to it (no connection at all).
+        p = Pair{};
+        p.open = true;
+        p.def = def;
+        p.cut = true;
+        p.data_path = data;
+        p.index_path = index;
+        return LM_OK;
+    }
     sqlite3* db = nullptr;
     int rc = connect(data, index, false, &db);
     if (rc != SQLITE_OK) {
@@ -195,7 +190,7 @@ int open_pair(Pair& p, int def, const std::string& data, const std::string& inde
         close_db(db);
         return code;
     }
-    int code = check_pair(db, lm_file_defs[def], data, index);
+    int code = check_pair(db, lm_file_defs[def]);
     rc = exec(db, "COMMIT");
     if (code == LM_OK && rc != SQLITE_OK)
         code = busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_MISSING;

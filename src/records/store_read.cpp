@@ -64,6 +64,8 @@ int read_one(Stmt which, const void* target)
     Pair* p = current_pair();
     if (!p)
         return result(LM_ERR_NOT_OPEN);
+    if (p->cut)
+        return result(LM_ERR_READ_FAILED);
     drop_cursors(*p);
     begin_reading(*p);
     sqlite3_stmt* st = stmt(*p, which);

@@ -39,7 +39,9 @@ int lm_rebuild_file(int def, const char* data_ext, const char* index_ext)
     const std::string data = std::string(d.name) + data_ext;
     const std::string index = std::string(d.name) + index_ext;
     const std::string fresh = index + "-rebuild";
-    if (!file_exists(data))
+    // A cut data file is read as zeros by SQLite: refuse it rather than
+    // index what is not there.
+    if (!file_exists(data) || file_cut(data))
         return result(LM_ERR_MISSING);
     std::error_code ec;
     std::filesystem::remove(fresh, ec);
@@ -73,22 +75,6 @@ int lm_rebuild_file(int def, const char* data_ext, const char* index_ext)
         std::string pragmas = "PRAGMA fresh.application_id=" + std::to_string(INDEX_APP_ID) +
                               "; PRAGMA fresh.user_version=" + std::to_string(FORMAT_VERSION) + ";";
         rc = exec(db, pragmas.c_str());
-    }
-    // A cut data file is read as zeros by SQLite: refuse it rather than
-    // index what is not there.
-    if (rc == SQLITE_OK) {
-        sqlite3_int64 pages = 0, page_size = 0;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT (SELECT page_count FROM pragma_page_count), "
-                                   "(SELECT page_size FROM pragma_page_size)", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW) {
-            pages = sqlite3_column_int64(st, 0);
-            page_size = sqlite3_column_int64(st, 1);
-        }
-        sqlite3_finalize(st);
-        auto on_disk = std::filesystem::file_size(data, ec);
-        if (ec || pages == 0 || static_cast<sqlite3_int64>(on_disk) < pages * page_size)
-            rc = SQLITE_CORRUPT;
     }
     int app = 0;
     if (rc == SQLITE_OK) {

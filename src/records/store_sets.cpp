@@ -60,6 +60,8 @@ int start(Stmt which, const unsigned char* low, int low_len, bool skip, bool for
     Pair* p = current_pair();
     if (!p)
         return result(LM_ERR_NOT_OPEN);
+    if (p->cut)
+        return result(LM_ERR_READ_FAILED);
     begin_reading(*p);
     sqlite3_stmt* st = stmt(*p, which);
     if (!st)

@@ -59,7 +59,7 @@ bool commit(Pair& p)
 // journal left behind is rolled back by the next open.
 void rollback(Pair& p)
 {
-    if (sqlite3_get_autocommit(p.db))
+    if (!p.db || sqlite3_get_autocommit(p.db))
         return;
     if (sqlite3_stmt* st = stmt(p, ST_ROLLBACK))
         run(st);
@@ -97,7 +97,7 @@ int add(Pair& p, const Prepared& r)
 {
     const int key_len = r.def->key_len;
     const bool indexed = !key_not_indexed(*r.def, r.key);
-    if (!begin(p))
+    if (p.cut || !begin(p))
         return LM_ERR_ADD_FAILED;
     if (indexed) {
         int found = lookup(p, r.key, nullptr);
@@ -190,7 +190,7 @@ int rewrite_current(const void* record, int len, unsigned line)
     Pair* p = current_pair();
     if (!p)
         return result(LM_ERR_NOT_OPEN);
-    if (!p->has_current)
+    if (!p->has_current || p->cut)
         return result(LM_ERR_NO_CURRENT);
     Prepared r;
     int code = prepare(*p, record, len, r);

@@ -327,7 +327,7 @@ TEST_F(StoreOpen, BusyHookIsCalledWithTheDataFile)
     holder.waitForFinished(10000);
 }
 
-TEST_F(StoreOpen, CutFilesAreNoticed)
+TEST_F(StoreOpen, CutDataFileOpensButGivesNoRecord)
 {
     std::vector<Bytes> recs;
     for (short i = 0; i < 1500; ++i)
@@ -351,10 +351,29 @@ TEST_F(StoreOpen, CutFilesAreNoticed)
         EXPECT_EQ(lm_rebuild_file(LM_DEF_TENDER, ".lrm", ".lmx"), LM_ERR_MISSING);
         std::ifstream after(base() + ".lmx", std::ios::binary);
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), index_before);
-        // and opening refuses it: SQLite would read the cut bytes as zeros
-        EXPECT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), LM_ERR_MISSING);
-        EXPECT_EQ(lm_file_defs[LM_DEF_TENDER].file_no, -1);
+        // it opens, so that its size can be measured, but SQLite would read
+        // the cut bytes as zeros: no record comes out of it
+        ASSERT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), 0);
+        EXPECT_EQ(lm_file_size(), static_cast<long long>(full - cut));
+        Bytes k = make_key('S', 0, {0, 0});
+        EXPECT_EQ(lm_get_equal(k.data()), LM_ERR_READ_FAILED);
+        EXPECT_EQ(lm_get_ge(k.data()), LM_ERR_READ_FAILED);
+        EXPECT_EQ(lm_first_record(), LM_ERR_READ_FAILED);
+        EXPECT_EQ(lm_last_in_set(k.data(), 2), LM_ERR_READ_FAILED);
+        EXPECT_EQ(lm_next_in_set(), LM_ERR_NOT_FOUND);
+        EXPECT_EQ(lm_key_after(desc.key_no, k.data()), LM_ERR_READ_FAILED);
+        close_pair();
     }
+    // writing to it would make the zeros permanent: a write failure
+    EXPECT_EXIT(
+        {
+            lm_open_file(LM_DEF_TENDER, base().c_str());
+            Bytes r = make_record('Q', 0, {}, 60);
+            lm_add_record(r.data(), 60);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(157), "lmct1pcr \\(369\\)");
+    EXPECT_EQ(fs::file_size(base() + ".lrm"), 4096u);
     // a cut index file is rebuilt
     for (const char* ext : {".lrm", ".lmx"})
         fs::copy_file(dir() + "/whole/t" + ext, base() + ext, fs::copy_options::overwrite_existing);
