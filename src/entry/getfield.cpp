@@ -7,6 +7,7 @@
 #include "shell/state.h"
 #include "textwin/cellfont.h"
 #include "textwin/cells.h"
+#include "textwin/grid.h"
 #include "textwin/vcmemo.h"
 #include "textwin/wdoform.h"
 #include "textwin/window.h"
@@ -230,7 +231,7 @@ int clrgets(GetTable* table)
         vcfree(f->basePicture);
         vcfree(f->dispBuf);
         delete f->listControl;
-        if (f->control) {
+        if (qobject_cast<TVcMemo*>(f->control)) {
             // The memo stays on its form with its last text until the window
             // goes, but no longer knows the field.
             QObject::disconnect(f->control, &QObject::destroyed, nullptr, nullptr);
@@ -249,10 +250,13 @@ int clrgets(GetTable* table)
     return 0;
 }
 
-int addget(GetTable* table, int wno, int row, int col, void* var, const char* picture,
-           GetValid valid, const char* message, const char* help, int attrActive,
-           int attrInactive, int width, int flags, ChoiceList* choices, GetHook preHook,
-           GetHook postHook)
+namespace {
+
+// Declares a window field (grid null) or a grid-cell field.
+int add_field(TVcCustomGrid* grid, GetTable* table, int wno, int row, int col, void* var,
+              const char* picture, GetValid valid, const char* message, const char* help,
+              int attrActive, int attrInactive, int width, int flags, ChoiceList* choices,
+              GetHook preHook, GetHook postHook)
 {
     if (!table) {
         if (!vcdgt && !(vcdgt = tblalloc(nullptr)))
@@ -284,13 +288,25 @@ int addget(GetTable* table, int wno, int row, int col, void* var, const char* pi
         return -1;
     if (rc > 0) {
         f->type = GT_TEXTBLOCK;
-        return -1;
+        if (!grid)
+            return -1;
+        // A text block of a grid: the picture is the text editor's state.
+        resolve_attributes(f, attrActive, attrInactive);
+        f->control = grid;
+        f->mask = const_cast<char*>(picture);
+        f->dispWidth = 1;
+        if (vctextblockload)
+            vctextblockload(f);
+        return 0;
     }
     resolve_attributes(f, attrActive, attrInactive);
     f->dispBuf = static_cast<char*>(vccalloc(std::strlen(f->mask) + 1));
     if (!f->dispBuf)
         return -1;
-    make_memo(f, table);
+    if (grid)
+        f->control = grid;
+    else
+        make_memo(f, table);
     if (choices && f->control)
         choicectl_create(f);
     if (f->type == GT_RTL)
@@ -298,6 +314,34 @@ int addget(GetTable* table, int wno, int row, int col, void* var, const char* pi
                                     f->dispWidth);
     showfield(f);
     return 0;
+}
+
+} // namespace
+
+int (*vctextblockload)(GetField* field) = nullptr;
+
+bool fieldingrid(const GetField* f) { return f && f->control && isvcgrid(f->control); }
+
+int addget(GetTable* table, int wno, int row, int col, void* var, const char* picture,
+           GetValid valid, const char* message, const char* help, int attrActive,
+           int attrInactive, int width, int flags, ChoiceList* choices, GetHook preHook,
+           GetHook postHook)
+{
+    return add_field(nullptr, table, wno, row, col, var, picture, valid, message, help,
+                     attrActive, attrInactive, width, flags, choices, preHook, postHook);
+}
+
+int addgridget(TVcCustomGrid* grid, GetTable* table, int wno, int row, int col, void* var,
+               const char* picture, GetValid valid, const char* message, const char* help,
+               int attrActive, int attrInactive, int width, int flags, ChoiceList* choices,
+               GetHook preHook, GetHook postHook)
+{
+    if (!grid) {
+        vcerrno = VCE_BADTABLE;
+        return -1;
+    }
+    return add_field(grid, table, wno, row, col, var, picture, valid, message, help, attrActive,
+                     attrInactive, width, flags, choices, preHook, postHook);
 }
 
 int atget(int row, int col, void* var, const char* picture, GetValid valid, const char* message,

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class QWidget;
+class TVcCustomGrid;
 struct GetField;
 struct GetTable;
 
@@ -155,6 +156,22 @@ int addget(GetTable* table, int wno, int row, int col, void* var, const char* pi
            GetValid valid, const char* message, const char* help, int attrActive,
            int attrInactive, int width, int flags, ChoiceList* choices, GetHook preHook,
            GetHook postHook);
+
+// Declares a field over cell (row, col) of a grid, which becomes its
+// control; otherwise as addget. Without a variable kind the field is a text
+// block (type 9) over the text editor's state given as picture: its text is
+// loaded by vctextblockload when that is set. 0, or -1 with vcerrno set.
+int addgridget(TVcCustomGrid* grid, GetTable* table, int wno, int row, int col, void* var,
+               const char* picture, GetValid valid, const char* message, const char* help,
+               int attrActive, int attrInactive, int width, int flags, ChoiceList* choices,
+               GetHook preHook, GetHook postHook);
+
+// Loads a text-block field's variable into its editor (set by the text
+// editor; null until then).
+extern int (*vctextblockload)(GetField* field);
+
+// True when the field's control is a grid.
+bool fieldingrid(const GetField* field);
 
 // addget into the default table and the current window, without hooks.
 int atget(int row, int col, void* var, const char* picture, GetValid valid, const char* message,

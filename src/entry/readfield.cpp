@@ -7,10 +7,12 @@
 
 #include "textwin/cells.h"
 #include "textwin/controls.h"
+#include "textwin/grid.h"
 #include "textwin/keys.h"
 #include "textwin/vcmemo.h"
 #include "textwin/window.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -161,7 +163,10 @@ int readfield(GetTable* table, GetField* f)
 
     int result = table->lastKey;
     auto* memo = qobject_cast<TVcMemo*>(f->control);
+    auto* grid = qobject_cast<TVcCustomGrid*>(f->control);
     QColor saved;
+    int savedState = 0;
+    bool highlighted = false;
     if (edit && f->type >= GT_CONTROL) {
         QWidget* c = f->control;
         if (c) {
@@ -183,6 +188,12 @@ int readfield(GetTable* table, GetField* f)
             saved = memo->background();
             memo->setBackground(aqua);
             memo->show();
+        } else if (grid) {
+            savedState = grid->cellState(f->row, f->col);
+            vcgridstate(grid, f->row, f->row + std::max(1, f->dispWidth) - 1, f->col, f->col,
+                        GS_EDIT);
+            highlighted = true;
+            grid->viewport()->update();
         }
         bool typing = true;
         if (f->listControl) {
@@ -209,6 +220,12 @@ int readfield(GetTable* table, GetField* f)
         f->postHook(table);
     if (memo && saved.isValid())
         memo->setBackground(saved);
+    if (highlighted) {
+        // A cell that was being edited comes back as a line cell.
+        vcgridstate(grid, f->row, f->row + std::max(1, f->dispWidth) - 1, f->col, f->col,
+                    savedState == GS_EDIT ? GS_LINE : savedState);
+        grid->viewport()->update();
+    }
     showfield(f);
     return result;
 }

@@ -3,6 +3,7 @@
 #include "entry/getfield.h"
 
 #include "entry/picture.h"
+#include "textwin/grid.h"
 #include "textwin/vcmemo.h"
 #include "textwin/window.h"
 
@@ -62,6 +63,8 @@ void set_control_text(GetField* f, const char* text)
 {
     if (auto* memo = qobject_cast<TVcMemo*>(f->control))
         memo->setFieldText(QByteArray(text));
+    else if (auto* grid = qobject_cast<TVcCustomGrid*>(f->control); grid && grid->inCell(f->row, f->col))
+        grid->setCell(f->row, f->col, QByteArray(text));
 }
 
 } // namespace

@@ -151,15 +151,19 @@ TEST_P(Editors, KeyByKey)
         if (looked) {
             ASSERT_TRUE(fx.look.taken);
             EXPECT_EQ(u(fx.look.buf), c.buf);
-            if (c.shown)
+            if (c.shown) {
                 EXPECT_EQ(fx.look.shown, std::string(c.shown));
-            if (c.curPos >= 0)
+            }
+            if (c.curPos >= 0) {
                 EXPECT_EQ(fx.look.curPos, c.curPos);
-            if (c.caret >= 0)
+            }
+            if (c.caret >= 0) {
                 EXPECT_EQ(fx.look.caret, c.caret);
+            }
             EXPECT_EQ(fx.look.bells, c.bells);
-            if (c.hebrew >= 0)
+            if (c.hebrew >= 0) {
                 EXPECT_EQ(fx.look.hebrewLayout, c.hebrew == 1);
+            }
         } else {
             EXPECT_EQ(u(f->buf), c.buf);
             EXPECT_EQ(lm_bell_count, c.bells);

@@ -6,6 +6,7 @@
 #include "entry/readgets.h"
 #include "textwin/cells.h"
 #include "textwin/controls.h"
+#include "textwin/grid.h"
 #include "textwin/keys.h"
 #include "textwin/vcmemo.h"
 #include "textwin/wdoform.h"
@@ -401,6 +402,48 @@ TEST_P(Fields, AnOverflowedNumberIsNotStoredAsZero)
     fx.keys({13});
     EXPECT_EQ(readgets(fx.table), 13);
     EXPECT_EQ(big, 1234567);
+}
+
+TEST_P(Fields, GridCellFieldShowsInItsCellAndIsHighlightedWhileRead)
+{
+    TWdoForm* form = winfo[fx.wno].form;
+    auto* grid = new TVcCustomGrid(form, fx.wno, 4, 3, 1);
+    grid->setGeometry(10, 40, 300, 120);
+    grid->show();
+    double price = 12.5;
+    ASSERT_EQ(addgridget(grid, fx.table, -1, 2, 1, &price, "####.##", nullptr, nullptr, nullptr,
+                         VC_DEFAULT, VC_DEFAULT, -1, GF_REAL | GF_CLEARFIRST, nullptr, nullptr,
+                         nullptr),
+              0);
+    GetField* f = fx.table->first;
+    EXPECT_TRUE(fieldingrid(f));
+    EXPECT_EQ(grid->cellText(2, 1), QByteArray("  12.50"));
+    int during = -1;
+    fx.onEmpty = [&]() {
+        during = grid->cellState(2, 1);
+        EXPECT_EQ(grid->cellText(2, 1), QByteArray("  13.00"));
+        keyset(13);
+        return true;
+    };
+    fx.keys({'1', '3'});
+    grid->state[2 * 3 + 1] = GS_EDIT;
+    EXPECT_EQ(readgets(fx.table), 13);
+    EXPECT_EQ(during, GS_EDIT);
+    EXPECT_EQ(grid->cellState(2, 1), GS_LINE) << "a cell in edit state comes back as a line cell";
+    EXPECT_DOUBLE_EQ(price, 13.0);
+    // Without a variable kind: a text block over the editor's state.
+    char block[8] = "abc";
+    static char state[4];
+    ASSERT_EQ(addgridget(grid, fx.table, -1, 1, 0, block, state, nullptr, nullptr, nullptr,
+                         VC_DEFAULT, VC_DEFAULT, -1, 0, nullptr, nullptr, nullptr),
+              0);
+    EXPECT_EQ(fx.table->last->type, GT_TEXTBLOCK);
+    EXPECT_EQ(fx.table->last->dispWidth, 1);
+    EXPECT_EQ(fx.table->last->mask, state);
+    EXPECT_EQ(clrgets(fx.table), 0);
+    EXPECT_EQ(addgridget(nullptr, fx.table, -1, 1, 0, block, "xxx", nullptr, nullptr, nullptr,
+                         VC_DEFAULT, VC_DEFAULT, -1, GF_TEXT, nullptr, nullptr, nullptr),
+              -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditions, Fields, ::testing::Values(1, 0),
