@@ -3,6 +3,7 @@
 
 #include "app/app_hooks.h"
 #include "app/app_settings.h"
+#include "app/commands.h"
 #include "app/exit_handler.h"
 #include "app/opening.h"
 #include "app/ui_hooks.h"
@@ -193,6 +194,8 @@ int lm_main(int, char**, int edition)
         return -1;
     TWdoForm* f = winfo[main].form;
     f->setCaptionText(lm_state->title);
+    // 2, 11, 18. The menu tables, style "Main" and the menu bar whose loop runs the commands.
+    lm_commands_install(main);
     // 17. Exit handler and the input drain.
     lm_set_exit_handler(lm_exit_handler);
     lm_set_input_drain(lm_drain_input);

@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <algorithm>
@@ -36,6 +37,8 @@ void collect(QWidget* w, QWidget* form, std::vector<Piece>& out)
         if (auto* sub = qobject_cast<TWdoForm*>(c); sub && sub->isVisible())
             continue; // an embedded window is a window of its own
         QRect r(c->mapTo(form, QPoint(0, 0)), c->size());
+        if (qobject_cast<QMenuBar*>(c))
+            continue; // listed on its own line
         if (auto* l = qobject_cast<TLmLabel*>(c)) {
             QString t = label_text(l).trimmed();
             if (!t.isEmpty())
@@ -120,6 +123,14 @@ QString lm_snapshot_text()
         if (f->IsMainForm)
             title = f->captionText();
         out << QString("=== window %1: %2").arg(wno).arg(title);
+        if (auto* bar = qobject_cast<QMenuBar*>(f->MenuSlot); bar && bar->isVisibleTo(f)) {
+            // The top-level entries the menu bar shows.
+            QStringList heads;
+            for (QAction* a : bar->actions())
+                if (a->isVisible())
+                    heads << a->text().remove('&');
+            out << "=== menu: " + heads.join(" | ");
+        }
         std::vector<Piece> pieces;
         collect(f, f, pieces);
         // The title label is the heading already.

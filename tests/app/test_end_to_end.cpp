@@ -115,7 +115,9 @@ TEST(EndToEnd, EnglishEditionOpensTheDemoAndShowsTheMainWindow)
     EXPECT_TRUE(main.startsWith("=== window 1: KG-17/2026 New two-classroom kindergarten : Pricora\n"))
         << main.toStdString();
     EXPECT_TRUE(main.contains("Issuer: Migdal HaZayit Local Council")) << main.toStdString();
-    EXPECT_FALSE(main.contains("=== window 2")) << main.toStdString();
+    // Command 1 starts at once; until its screen exists it says so.
+    EXPECT_TRUE(main.contains("=== window 2: \nBill of quantities\nThis command is not available in this build."))
+        << main.toStdString();
     QImage shot(dir + "/main.png");
     EXPECT_FALSE(shot.isNull());
     EXPECT_GE(shot.width(), 800);
