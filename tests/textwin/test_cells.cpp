@@ -166,3 +166,4 @@ TEST_F(Cells, BoxIsAFrameAroundTheCells)
 }
 
 } // namespace
+
