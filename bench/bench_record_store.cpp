@@ -249,8 +249,8 @@ BENCHMARK(BM_Store_SetScan)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Raw_SetScan)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Store_GetEqual)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Raw_GetEqual)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Store_Rewrite)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Raw_Rewrite)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Store_Rewrite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Raw_Rewrite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 
