@@ -13,7 +13,7 @@ for edition in en he; do
 screenshot docs/screenshots/opening-$edition.png
 open $build/examples/demo-$edition
 screenshot docs/screenshots/main-$edition.png
-keys Esc
+close
 SCRIPT
   QT_QPA_PLATFORM=offscreen "$exe" --script "$script"
   rm -f "$script"

@@ -3,6 +3,8 @@
 
 #include "textwin/keys.h"
 #include "textwin/snapshot.h"
+#include "textwin/wdoform.h"
+#include "textwin/window.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -146,6 +148,13 @@ bool script_source()
                 fail(line, "screenshot without a file");
             write_screenshot(line, rest);
             continue;
+        }
+        if (d == "close") {
+            // The main window's title-bar close button.
+            if (!VcMainWdo || !winfo[VcMainWdo].form)
+                fail(line, "no main window to close");
+            winfo[VcMainWdo].form->close();
+            return true;
         }
         if (d == "open" || d == "cancel") {
             if (!file_dialog_near)

@@ -1,5 +1,13 @@
 // Script mode: drives the program like a user from a file of directives
-// (open, cancel, keys, snapshot, screenshot), one per line.
+// (open, cancel, keys, snapshot, screenshot, close), one per line:
+//   open PATH / cancel   answer the opening screen's file dialog
+//   keys K ...           keys by name (Enter, Shift+F8 ...) or "quoted text"
+//   snapshot FILE        the text of every shown window, UTF-8
+//   screenshot FILE.png  the main window with what is shown over it
+//   close                the main window's title-bar close button
+// Running out while the program waits for a key, or a directive that cannot
+// be carried out, ends the program with exit code 3 and a snapshot on
+// standard error.
 #pragma once
 #include <QString>
 

@@ -244,10 +244,14 @@ void TWdoForm::hideEvent(QHideEvent* event)
         modalLoop_->quit();
 }
 
+void (*lm_title_close_hook)(TWdoForm* form) = nullptr;
+
 void TWdoForm::closeEvent(QCloseEvent* event)
 {
     // Never closed by the user directly: the program reads Shift+Escape.
     event->ignore();
+    if (Modal && lm_title_close_hook)
+        lm_title_close_hook(this);
     forceshift(0);
     lm_send_keydown(this, 0x1B);
 }

@@ -97,6 +97,11 @@ private:
     bool activated_ = false;
 };
 
+// Called when the title-bar close of a modal form is pressed, before the
+// program receives Shift+Escape (the menu layer ends its loop after the
+// running command). Null: nothing more happens.
+extern void (*lm_title_close_hook)(TWdoForm* form);
+
 // The form of a window that wopen has just set up (parent -1 main form, 0
 // application-owned, n embedded in window n).
 TWdoForm* wdoform_create(int wno, int parent);
