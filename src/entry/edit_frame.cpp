@@ -2,6 +2,7 @@
 #include "entry/edit_frame.h"
 
 #include "entry/readgets.h"
+#include "textwin/grid.h"
 #include "textwin/keys.h"
 #include "textwin/vcmemo.h"
 #include "textwin/window.h"
@@ -35,7 +36,15 @@ void edit_leave(EditFrame& e)
     if (e.memo) {
         e.memo->setCaret(-1, false);
         e.memo->setSelection(0, 0);
+    } else if (auto* grid = qobject_cast<TVcCustomGrid*>(e.f->control)) {
+        vcgridunselect(grid);
     }
+}
+
+bool edit_othercolumn(const EditFrame& e)
+{
+    auto* grid = qobject_cast<TVcCustomGrid*>(e.f->control);
+    return grid && grid->selCol >= 0 && grid->selCol != e.f->col;
 }
 
 namespace {

@@ -27,6 +27,10 @@ int edit_getkey(EditFrame& e, int pos, int scroll, int caret);
 // switched a choice list to typing).
 void edit_pushback(int key);
 
+// True while the field's grid has its in-cell selection in another column
+// (typed characters are refused then).
+bool edit_othercolumn(const EditFrame& e);
+
 // The click position the control recorded (1-based character of the shown
 // text), cleared; 0 when there was none.
 int edit_takeclick(EditFrame& e);

@@ -211,7 +211,7 @@ int editrtl(GetTable* table, GetField* field, int startPos)
             if (key == K_PASTE)
                 r.pos = r.last;
         } else if (key >= 32 && key <= 255) {
-            if (!fieldcanedit(f)) {
+            if (!fieldcanedit(f) || edit_othercolumn(e)) {
                 bell();
                 continue;
             }

@@ -135,7 +135,7 @@ int edittemplate(GetTable* table, GetField* field, int startPos)
             if (key == K_PASTE)
                 pos = first;
         } else if (key >= 32 && key <= 154) {
-            if (!fieldcanedit(f)) {
+            if (!fieldcanedit(f) || edit_othercolumn(e)) {
                 bell();
                 continue;
             }

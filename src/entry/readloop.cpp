@@ -4,6 +4,7 @@
 
 #include "textwin/cells.h"
 #include "textwin/celltext.h"
+#include "textwin/grid.h"
 #include "textwin/keys.h"
 #include "textwin/vcmemo.h"
 #include "textwin/wdoform.h"
@@ -184,6 +185,7 @@ int readgets(GetTable* table)
         f = table->current;
         if (!f)
             continue;
+        auto* grid = qobject_cast<TVcCustomGrid*>(f->control);
         int key = table->lastKey;
         if (key == 0)
             key = table->lastKey = (direction > 0 || !f->prev) ? 13 : vckey[2];
@@ -200,6 +202,8 @@ int readgets(GetTable* table)
                 table->targetState = 0;
             }
             direction = -1;
+            if (grid)
+                vcgridunselect(grid);
         } else if (key == 13 || key == vckey[3]) {
             GetField* g = f->nextread;
             while (g && !enabled(g))
@@ -211,6 +215,8 @@ int readgets(GetTable* table)
             }
             table->lastKey = 13;
             direction = 1;
+            if (grid)
+                vcgridunselect(grid);
         } else if (key == vckey[8]) {
             GetField* g = f;
             while (g && g->wno == f->wno)
