@@ -77,6 +77,8 @@ const EditCase cases[] = {
     {"rtl: a letter after the number goes left of it", "hhhhhhhhhh", GF_TEXT, "__________", 0,
      0, {ALEF, BET, GIMEL, '1', '2', '3', DALET, K_LOOK}, 10, "___\x83" "123\x82\x81\x80", nullptr,
      -1, -1, 0, 1},
+    {"rtl: a point closing a number moves to its left end", "hhhhhhhhhh", GF_TEXT, "__________",
+     0, 0, {'1', '2', '.', DALET, K_LOOK}, 10, "______\x83.12", nullptr, 5, -1, 0, 1},
     {"rtl: backspace takes the last letter back", "hhhhhhhhhh", GF_TEXT, "__________", 0, 0,
      {ALEF, BET, BS, K_LOOK}, 10, "_________\x80", nullptr, 8, -1, 0, -1},
     {"rtl: home and end", "hhhhh", GF_TEXT, "__\x81\x80_", 0, 0, {END, K_LOOK}, 10,
