@@ -6,12 +6,13 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j2
-if [ ! -x build/bin/pricora ]; then
-  echo "The program itself is not built yet: this build provides the libraries, tender-tool and the tests."
-  if [ -x build/bin/tender-tool ] && [ -f build/examples/demo-en.lrm ]; then
-    echo "The demo tender is at build/examples/demo-en; tender-tool check says:"
-    build/bin/tender-tool check build/examples/demo-en || true
-  fi
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  build/bin/pricora --script resources/demo.script
+  echo "No display: the English demo tender was opened in script mode."
+  echo "  main window:    build/demo-main.png  (opening screen: build/demo-opening.png)"
+  echo "  its text:       build/demo-main.txt"
   exit 0
 fi
-exec build/bin/pricora "$@"
+# The working folder makes the file dialog open beside the demo tenders:
+# choose demo-en.lrm (English) there.
+exec build/bin/pricora build/examples "$@"
