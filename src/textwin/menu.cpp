@@ -83,7 +83,8 @@ TLmPanelMenu::TLmPanelMenu(QWidget* form, int wno, bool wide, int panel, int col
         height = static_cast<int>(std::min(3.4 * ch, std::max(3.0 * ch, ButtonWidth / 2.0)));
     }
     int top = f ? f->LabelTop - 2 : 0;
-    int left = LmLanguage == 1 ? form->width() - width : 0;
+    // Right-aligned in English; the Hebrew form is mirrored, so its left 0 is the right edge too.
+    int left = form->width() - width;
     setGeometry(std::max(0, left), top, width, height);
     hide();
 }
@@ -104,17 +105,6 @@ TLmMenu::TLmMenu(int wno, const char* defaultText, LmTopItemHook topHook, int de
     EndProgram = options & MO_END_PROGRAM;
     TWdoForm* form = form_of(wno);
     QWidget* host = form ? static_cast<QWidget*>(form) : parentWidget();
-
-    // The bar takes the top of the form; the title furniture moves below it.
-    if (form) {
-        int h = sizeHint().height();
-        for (QWidget* c : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (c != this && c->y() < form->LabelTop)
-                c->move(c->x(), c->y() + h);
-        form->LabelTop += h;
-        setGeometry(0, 0, form->width(), h);
-        form->MenuSlot = this;
-    }
 
     tableCount_ = std::min(count, 25);
     int highest = 0;
@@ -189,6 +179,8 @@ TLmMenu::TLmMenu(int wno, const char* defaultText, LmTopItemHook topHook, int de
             int column = LmLanguage == 1 ? panel->Columns - e.position + 1 : e.position;
             b->setGeometry((column - 1) * panel->ButtonWidth + 3, 1, panel->ButtonWidth,
                            panel->height() - 6);
+            int icon = std::clamp(panel->height() - 12 - QFontMetrics(f).height(), 12, 32);
+            b->setIconSize(QSize(icon, icon));
             b->setObjectName(QString("B%1%2").arg(tables_[i], 2, 10, QChar('0')).arg(k, 2, 10, QChar('0')));
             QObject::connect(b, &QToolButton::clicked, this, [this, b]() {
                 b->setChecked(Running && RunningEntry == b->Entry);
@@ -197,6 +189,17 @@ TLmMenu::TLmMenu(int wno, const char* defaultText, LmTopItemHook topHook, int de
             panel->Buttons.push_back(b);
         }
     }
+    // The bar takes the top of the form; the title furniture moves below it.
+    if (form) {
+        int h = std::max(sizeHint().height(), QFontMetrics(font()).height() + 8);
+        for (QWidget* c : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c != this && c->y() < form->LabelTop)
+                c->move(c->x(), c->y() + h);
+        form->LabelTop += h;
+        setGeometry(0, 0, form->width(), h);
+        form->MenuSlot = this;
+    }
+
     showPanel(firstPanel);
     if (form && defaultIndex >= 0 && !form->OnWdoActivate)
         wsetactivate(wno, start_routine, this);
