@@ -56,7 +56,7 @@ Words english()
                 "galvanised steel railings 110 cm high"};
     w.details = {"including all materials, labour and equipment",
                  "measured net according to the drawings",
-                 "as detailed in the specification, chapter 02",
+                 "as detailed in the technical documents, chapter 02",
                  "including formwork, vibration and curing",
                  "including removal of surplus material to an approved dump site",
                  "up to a height of 3.50 m above floor level",
