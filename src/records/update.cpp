@@ -60,6 +60,9 @@ QByteArray value_of(const GetField* f)
 
 int line_filter(int key)
 {
+    // The user's own abort leaves the line without keeping it.
+    if (key == abort_key())
+        return key;
     if (key == 372)
         return vckey[2];
     for (const LmKeyAction* a = fkeys; a && a->key; ++a)

@@ -272,3 +272,61 @@ TEST_F(UpdateTest, RewriteOfAMissingRecordAddsItOnlyWhenAllowed)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UpdateTest, EscOnAChangedLineWritesNothing)
+{
+    build(10, UM_UPDATE);
+    if (IsSkipped())
+        return;
+    const double before = filePrice(0);
+    script = {'7', '1', K_ESC};
+    EXPECT_EQ(lm_update(nullptr, endKeys), K_ESC);
+    EXPECT_EQ(lm_update_writes, 0);
+    EXPECT_DOUBLE_EQ(filePrice(0), before);
+    EXPECT_DOUBLE_EQ(reinterpret_cast<UpdNode*>(list.first)->price, before);
+}
+
+TEST_F(UpdateTest, KeyChangeMovesTheRecordToItsPlace)
+{
+    build(30, UM_UPDATE);
+    if (IsSkipped())
+        return;
+    static int (*plain)(ListNode*, void*) = nullptr;
+    plain = mode.buildRecord;
+    // The line's change gives the record the item number 300 in its section.
+    mode.buildRecord = [](ListNode* n, void* f) {
+        int len = plain(n, f);
+        auto* u = reinterpret_cast<UpdNode*>(n);
+        u->key[10] = 300 & 0xFF;
+        u->key[11] = 300 >> 8;
+        std::memcpy(out, u->key, 14);
+        std::memcpy(u->rec, u->key, 14);
+        return len;
+    };
+    ListNode* moved = list.first;
+    Key oldKey = keys[0];
+    script = {'7', K_DOWN};
+    lm_update(nullptr, endKeys);
+    EXPECT_EQ(lm_update_writes, 1);
+    EXPECT_NE(list.first, moved) << "no longer the first record";
+    // The list is in key order again and still holds every record.
+    int n = 0;
+    unsigned char a[14], b[14];
+    for (ListNode* x = list.first; x; x = x->next, ++n)
+        if (x->next) {
+            lm_list_node_key(x, a);
+            lm_list_node_key(x->next, b);
+            EXPECT_LT(std::memcmp(a, b, 14), 0) << "at " << n;
+        }
+    EXPECT_EQ(n, 30);
+    lm_curr_desc = &desc;
+    EXPECT_EQ(lm_get_equal(oldKey.data()), LM_ERR_NOT_FOUND) << "the old key is gone from the file";
+    unsigned char newKey[14];
+    lm_list_node_key(moved, newKey);
+    EXPECT_EQ(lm_get_equal(newKey), 0);
+    EXPECT_EQ(itemsInFile(), 30);
+}
+
+} // namespace
