@@ -4,6 +4,7 @@
 #include "records/list_grid.h"
 
 #include "entry/picture.h"
+#include "entry/readgets.h"
 #include "textwin/grid.h"
 #include "textwin/keys.h"
 
@@ -98,6 +99,35 @@ void row_click(TLmBaseGrid* g, int row, int col, bool dbl)
 
 const char* block_text(TLmBaseGrid*, int, int*) { return nullptr; }
 
+bool reading_in_grid(TLmBaseGrid* g)
+{
+    GetTable* t = wreadtable(g->wno);
+    return t && t->current && (t->current->control == g || t->current->control == g->parentWidget());
+}
+
+// A click while a line of the list is read: another record becomes a pending
+// jump that the list screen takes on Ctrl+Enter; within the current record
+// the caret goes to the clicked cell.
+void field_click(TLmBaseGrid* g, int row, int col)
+{
+    if (!lm_view)
+        return;
+    if (in_current(g, row)) {
+        if (col == lm_view->currentColumn)
+            vcgridcaret(g, g->clickX, col, row, 0);
+        return;
+    }
+    ListNode* n = lm_list_node_at(row - lm_view->firstRow + 1);
+    if (!n)
+        return;
+    lm_view->jumpNode = n;
+    lm_view->jumpRow = lm_list_node_row(n);
+    lm_view->jumpLine = row - lm_view->firstRow + 1 - lm_view->jumpRow;
+    lm_view->jumpColumn = col >= 0 && col < lm_view->columns ? col : lm_view->currentColumn;
+    lm_view->jumpPixel = g->clickX;
+    lm_record_key(13, SS_CTRL);
+}
+
 } // namespace
 
 void lm_grid_clear_rows(int from, int to)
@@ -120,6 +150,8 @@ void lm_list_grid_install()
     lm_grid_list_hooks.options = active_options;
     lm_grid_list_hooks.rowClick = row_click;
     lm_grid_list_hooks.inCurrent = in_current;
+    lm_grid_list_hooks.readingInGrid = reading_in_grid;
+    lm_grid_list_hooks.fieldClick = field_click;
     if (!lm_grid_list_hooks.blockText)
         lm_grid_list_hooks.blockText = block_text;
 }

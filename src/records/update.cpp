@@ -464,6 +464,21 @@ int lm_update(const LmKeyAction* keyTable, const int* endKeys)
     else
         key = update_current();
     while (!is_end(key)) {
+        if (ListNode* jump = lm_view->jumpNode) {
+            // A click on another record while the line was read.
+            lm_view->jumpNode = nullptr;
+            bool loaded = false;
+            for (ListNode* n = lm_list->first; n && !loaded; n = n->next)
+                loaded = n == jump;
+            if (loaded) {
+                if (lm_view->current && lm_desc->showCurrent)
+                    lm_desc->showCurrent(0, lm_list_node_row(lm_view->current), lm_view->current);
+                lm_view->currentColumn = lm_view->jumpColumn;
+                lm_list_show(jump, 0, 0);
+                key = update_current();
+                continue;
+            }
+        }
         bool handled = false;
         for (const LmKeyAction* a = fkeys; a && a->key; ++a)
             if (a->key == key && a->callback) {

@@ -200,6 +200,10 @@ struct LmGridListHooks {
     void (*rowClick)(TLmBaseGrid* grid, int row, int col, bool dbl);
     // True when the row belongs to the active list's current record.
     bool (*inCurrent)(TLmBaseGrid* grid, int row);
+    // True while the window's read has its current field in this grid.
+    bool (*readingInGrid)(TLmBaseGrid* grid);
+    // A click on a cell while a field of the grid is read.
+    void (*fieldClick)(TLmBaseGrid* grid, int row, int col);
     // The encoded text of a text-block column of the current record (null: none)
     // and the grid row its first line is shown on.
     const char* (*blockText)(TLmBaseGrid* grid, int col, int* firstRow);

@@ -394,6 +394,14 @@ void TLmBaseGrid::gridClick(QMouseEvent* event, bool dbl)
     clickCol = col;
     clickRow = row;
     lm_grid_drag = !blank_text(cellText(row, col));
+    const bool reading = lm_grid_list_hooks.readingInGrid && lm_grid_list_hooks.readingInGrid(this);
+    if (reading && (!blank || (opts >= 0 && (opts & 0x0A) != 0x02))) {
+        if (lm_grid_list_hooks.fieldClick)
+            lm_grid_list_hooks.fieldClick(this, row, col);
+        if (afterClick)
+            afterClick(this, event);
+        return;
+    }
     if (!blank && lm_grid_list_hooks.rowClick)
         lm_grid_list_hooks.rowClick(this, row, col, dbl);
     if (opts >= 0 && (opts & 0x0A) == 0x0A) {

@@ -12,6 +12,8 @@
 #include "textwin/wdoform.h"
 #include "textwin/window.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QWidget>
 #include <cstring>
 #include <memory>
@@ -54,6 +56,15 @@ std::size_t scriptAt = 0;
 bool typist()
 {
     int k = scriptAt < script.size() ? script[scriptAt++] : K_ESC;
+    if (k < 0) {
+        // A click on grid row -k, column 1.
+        TLmBaseGrid* g = lm_view->grid;
+        QPoint at = g->cellRect(-k, 1).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(g->viewport(), &press);
+        return true;
+    }
     switch (k) {
     case K_DOWN: lm_record_key(40, 0); break;
     case K_UP: lm_record_key(38, 0); break;
@@ -327,6 +338,24 @@ TEST_F(UpdateTest, KeyChangeMovesTheRecordToItsPlace)
     lm_list_node_key(moved, newKey);
     EXPECT_EQ(lm_get_equal(newKey), 0);
     EXPECT_EQ(itemsInFile(), 30);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UpdateTest, ClickOnAnotherRecordWhileALineIsReadMovesThere)
+{
+    build(20, UM_UPDATE);
+    if (IsSkipped())
+        return;
+    const double before = filePrice(0);
+    script = {'7', -4};
+    lm_update(nullptr, endKeys);
+    EXPECT_EQ(number(view.current), 4);
+    EXPECT_EQ(view.currentColumn, 1);
+    EXPECT_EQ(lm_update_writes, 1) << "the changed line is kept when the click leaves it";
+    EXPECT_NE(filePrice(0), before);
 }
 
 } // namespace
