@@ -18,7 +18,8 @@
 #include <fstream>
 #include <string>
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
@@ -83,7 +84,10 @@ int compare(ListNode* n, int mode, const void* other)
 }
 
 long drawn = 0;
-void draw(ListNode*, int, int, int) { ++drawn; }
+void draw(ListNode*, int, int, int)
+{
+    ++drawn;
+}
 void clear_rows(int, int) {}
 void show_current(int, int, ListNode*) {}
 
@@ -134,11 +138,13 @@ void run(const std::string& path, int items)
     }
     double jump = ms_since(t);
     long rss1 = current_kib();
-    std::printf("%7d items: first load %.2f ms; %d page moves, %.1f us per page (%.1f store reads per page); "
-                "Home+End %.2f ms per pair; loaded %d, peak nodes %ld (%ld KiB of nodes); RSS %+ld KiB\n",
-                items, first, pages, scroll * 1000.0 / (pages ? pages : 1),
-                static_cast<double>(reads) / (pages ? pages : 1), jump / jumps, list.count, peak_nodes,
-                peak_nodes * static_cast<long>(sizeof(ItemNode)) / 1024, rss1 - rss0);
+    std::printf(
+        "%7d items: first load %.2f ms; %d page moves, %.1f us per page (%.1f store reads per "
+        "page); "
+        "Home+End %.2f ms per pair; loaded %d, peak nodes %ld (%ld KiB of nodes); RSS %+ld KiB\n",
+        items, first, pages, scroll * 1000.0 / (pages ? pages : 1),
+        static_cast<double>(reads) / (pages ? pages : 1), jump / jumps, list.count, peak_nodes,
+        peak_nodes * static_cast<long>(sizeof(ItemNode)) / 1024, rss1 - rss0);
     lm_list_free(&list, &view);
     lm_close_file(LM_DEF_TENDER);
 }

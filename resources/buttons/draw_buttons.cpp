@@ -10,7 +10,8 @@
 #include <QPainterPath>
 #include <functional>
 
-namespace {
+namespace
+{
 
 const QColor ink(30, 50, 110), paper(252, 252, 244), accent(200, 120, 30), green(40, 130, 70);
 
@@ -105,8 +106,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QString dir = argc > 1 ? argv[1] : ".";
     const std::pair<const char*, std::function<void(QPainter&)>> pictures[] = {
-        {"bt17", prices}, {"bt19", discounts}, {"bt33", submission},
-        {"btprv", preview}, {"bt15", print}, {"btout", exit_door},
+        {"bt17", prices},   {"bt19", discounts}, {"bt33", submission},
+        {"btprv", preview}, {"bt15", print},     {"btout", exit_door},
     };
     for (const auto& [name, draw] : pictures) {
         QImage image(32, 32, QImage::Format_ARGB32);

@@ -28,7 +28,8 @@ const LmCommandInfo lm_commands[10] = {
     {"", "", "", {0, 0, 0, 0, 0}, 0},
 };
 
-namespace {
+namespace
+{
 
 constexpr LmMenuRoutine run = lm_command_dispatch;
 constexpr int L = CMD_LISTED | CMD_MENU;
@@ -70,7 +71,10 @@ LmMenuTable table4 = {nullptr, "Main", nullptr, "", 2, menu4, 7};
 QPointer<TLmMenu> menu_bar;
 
 // The opening sequence has run before the loop starts; nothing to refuse.
-int before_command(QAction*, const LmMenuEntry*) { return 0; }
+int before_command(QAction*, const LmMenuEntry*)
+{
+    return 0;
+}
 
 void command_loop()
 {
@@ -90,8 +94,10 @@ int lm_command_dispatch(const LmMenuEntry* entry)
     if (command > 0 && command < 10 && lm_command_routines[command])
         return lm_command_routines[command](entry);
     // No screen for this command yet: say so plainly.
-    LmMsgLine lines[] = {{1, 1, lm_text_by_name(lm_commands[command > 0 && command < 10 ? command : 0].title), -1, AT_CENTRE},
-                         {3, 1, lm_text(1850), -1, AT_CENTRE}};
+    LmMsgLine lines[] = {
+        {1, 1, lm_text_by_name(lm_commands[command > 0 && command < 10 ? command : 0].title), -1,
+         AT_CENTRE},
+        {3, 1, lm_text(1850), -1, AT_CENTRE}};
     lm_message(9, 10, 15, 69, true, lines, 2);
     return CMD_DONE;
 }
@@ -103,8 +109,8 @@ TLmMenu* lm_commands_install(int mainWno)
     vcmdefstyle("Main", 34, -1, 0, 0, 0, 0, 0);
     static const int tables[] = {0, 1, 2, 3, 4};
     delete menu_bar;
-    menu_bar = new TLmMenu(mainWno, nullptr, nullptr, 0, MO_NARROW_FIRST | MO_RETURN_DEFAULT | MO_END_PROGRAM,
-                           1, tables, 5);
+    menu_bar = new TLmMenu(mainWno, nullptr, nullptr, 0,
+                           MO_NARROW_FIRST | MO_RETURN_DEFAULT | MO_END_PROGRAM, 1, tables, 5);
     menu_bar->BeforeCommand = before_command;
     lm_app_hooks.command_loop = command_loop;
     lm_fill_command_list();
@@ -118,11 +124,13 @@ int lm_fill_command_list()
     for (LmMenuTable* t : lm_main_menu_tables)
         for (int i = 0; i < t->count && lm_command_list.size() < 100; ++i) {
             const LmMenuEntry& e = t->entries[i];
-            if (!(e.flags & CMD_LISTED) || (e.flags & 0x08) || e.command <= 0 || e.command > 9 || seen[e.command])
+            if (!(e.flags & CMD_LISTED) || (e.flags & 0x08) || e.command <= 0 || e.command > 9 ||
+                seen[e.command])
                 continue;
             seen[e.command] = true;
             LmCommandListEntry item{e.command, {}};
-            std::snprintf(item.title, sizeof item.title, "%s", lm_text_by_name(lm_commands[e.command].title));
+            std::snprintf(item.title, sizeof item.title, "%s",
+                          lm_text_by_name(lm_commands[e.command].title));
             lm_command_list.push_back(item);
         }
     return static_cast<int>(lm_command_list.size());

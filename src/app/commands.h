@@ -13,10 +13,10 @@ enum : int { CMD_LISTED = 0x100, CMD_EXIT = 0x10, CMD_MENU = 0x80 };
 enum : int { CMD_DONE = 0, CMD_LOCKED = 128 };
 
 struct LmCommandInfo {
-    const char* title;  // text names
+    const char* title; // text names
     const char* title2;
     const char* help;
-    int values[5];      // values[3]: the deepest level the command's lists reach
+    int values[5]; // values[3]: the deepest level the command's lists reach
     std::uint8_t listMode;
 };
 

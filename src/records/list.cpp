@@ -15,9 +15,13 @@ ListDescriptor* lm_desc = nullptr;
 long lm_list_nodes_allocated = 0;
 long lm_list_reads = 0;
 
-namespace {
+namespace
+{
 
-int key_len() { return lm_file_defs[LM_DEF_TENDER].key_len > 0 ? lm_file_defs[LM_DEF_TENDER].key_len : 14; }
+int key_len()
+{
+    return lm_file_defs[LM_DEF_TENDER].key_len > 0 ? lm_file_defs[LM_DEF_TENDER].key_len : 14;
+}
 
 ListNode* alloc_node(const char* routine, unsigned line)
 {
@@ -132,7 +136,9 @@ int start(int capacity, int nodeSize, int probe, bool fromEnd)
 {
     lm_list_free(lm_list, lm_view);
     lm_list->capacity = capacity < 1 ? 1 : capacity;
-    lm_list->nodeSize = nodeSize < static_cast<int>(sizeof(ListNode)) ? static_cast<int>(sizeof(ListNode)) : nodeSize;
+    lm_list->nodeSize = nodeSize < static_cast<int>(sizeof(ListNode))
+                            ? static_cast<int>(sizeof(ListNode))
+                            : nodeSize;
     ++lm_list_reads;
     int res = fromEnd ? lm_last_in_set(lm_list->setKey, lm_list->setLength)
                       : lm_first_in_set(lm_list->setKey, lm_list->setLength);
@@ -170,8 +176,14 @@ void lm_list_node_key(const ListNode* n, unsigned char* out)
     lm_key_transform(lm_curr_desc ? lm_curr_desc->key_no : -1, out);
 }
 
-int lm_list_first(int capacity, int nodeSize, int probe) { return start(capacity, nodeSize, probe, false); }
-int lm_list_last(int capacity, int nodeSize, int probe) { return start(capacity, nodeSize, probe, true); }
+int lm_list_first(int capacity, int nodeSize, int probe)
+{
+    return start(capacity, nodeSize, probe, false);
+}
+int lm_list_last(int capacity, int nodeSize, int probe)
+{
+    return start(capacity, nodeSize, probe, true);
+}
 
 void lm_list_free(RecordList* list, ListView* view)
 {
@@ -305,7 +317,8 @@ ListNode* lm_list_around(ListNode* node, const unsigned char* key, int setLength
             unsigned char probe[LM_LIST_KEY_MAX];
             std::memcpy(probe, lm_curr_desc->fixed_buf, static_cast<std::size_t>(key_len()));
             lm_key_transform(lm_curr_desc->key_no, probe);
-            if (std::memcmp(probe, lm_list->setKey, static_cast<std::size_t>(lm_list->setLength)) != 0)
+            if (std::memcmp(probe, lm_list->setKey, static_cast<std::size_t>(lm_list->setLength)) !=
+                0)
                 res = 101;
         }
     }
@@ -338,13 +351,15 @@ ListNode* lm_list_around(ListNode* node, const unsigned char* key, int setLength
     if (lm_list->count < lm_list->capacity)
         fill(step(true), true);
     else
-        lm_list->flags = step(true) == 0 ? (lm_list->flags | LL_MORE_AFTER) : (lm_list->flags & ~LL_MORE_AFTER);
+        lm_list->flags =
+            step(true) == 0 ? (lm_list->flags | LL_MORE_AFTER) : (lm_list->flags & ~LL_MORE_AFTER);
     lm_list->capacity = saveCap;
     if (lm_list->first && position_on(lm_list->first) == 0) {
         if (lm_list->count < lm_list->capacity)
             fill(step(false), false);
         else
-            lm_list->flags = step(false) == 0 ? (lm_list->flags | LL_MORE_BEFORE) : (lm_list->flags & ~LL_MORE_BEFORE);
+            lm_list->flags = step(false) == 0 ? (lm_list->flags | LL_MORE_BEFORE)
+                                              : (lm_list->flags & ~LL_MORE_BEFORE);
     }
     return found ? found : lm_list->last;
 }

@@ -20,24 +20,27 @@ enum : int { LM_LIST_KEY_MAX = 32 };
 struct ListNode {
     ListNode* prev;
     ListNode* next;
-    int rows;              // grid rows the record takes (at least 1)
-    int direction;         // 1 left-to-right record, else right-to-left
-    unsigned char* key;    // the record's key (record form) within the node data
-    int extra;             // the screen's word, cleared by readRecord
+    int rows;           // grid rows the record takes (at least 1)
+    int direction;      // 1 left-to-right record, else right-to-left
+    unsigned char* key; // the record's key (record form) within the node data
+    int extra;          // the screen's word, cleared by readRecord
 };
 
 // The screen's data of a node.
-inline unsigned char* lm_node_data(ListNode* node) { return reinterpret_cast<unsigned char*>(node + 1); }
+inline unsigned char* lm_node_data(ListNode* node)
+{
+    return reinterpret_cast<unsigned char*>(node + 1);
+}
 
 struct RecordList {
     ListNode* first;
     ListNode* last;
     int capacity;
-    int nodeSize;  // header included
+    int nodeSize; // header included
     int count;
-    int flags;     // LL_*
+    int flags; // LL_*
     int setLength;
-    unsigned char setKey[14];             // index form
+    unsigned char setKey[14]; // index form
     unsigned char keyBuffer[LM_LIST_KEY_MAX];
 };
 
@@ -51,12 +54,12 @@ struct ListView {
     ListNode* bottom;
     ListNode* current;
     int usedRows;
-    int currentRow;   // 1-based view row of the current node's first row
+    int currentRow; // 1-based view row of the current node's first row
     int rows;
     int topCut, bottomCut;
-    int topSkip;      // rows of the top node hidden above the view
+    int topSkip; // rows of the top node hidden above the view
     int wno;
-    int firstRow;     // grid row of view row 1
+    int firstRow; // grid row of view row 1
     int columns, currentColumn;
     int subLines, currentSubLine;
     const ListColumn* columnTable;

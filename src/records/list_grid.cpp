@@ -13,15 +13,20 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
-int grid_row(int viewRow) { return lm_view->firstRow + viewRow - 1; }
+int grid_row(int viewRow)
+{
+    return lm_view->firstRow + viewRow - 1;
+}
 
 void clear_grid(TLmBaseGrid* g, int from, int to)
 {
     if (!g)
         return;
-    int r1 = std::max(grid_row(from), g->headingRows), r2 = std::min(grid_row(to), g->rowCount_ - 1);
+    int r1 = std::max(grid_row(from), g->headingRows),
+        r2 = std::min(grid_row(to), g->rowCount_ - 1);
     for (int r = r1; r <= r2; ++r)
         for (int c = 0; c < g->colCount_; ++c)
             g->setCell(r, c, QByteArray());
@@ -42,7 +47,8 @@ void mark(TLmBaseGrid* g, int flags, int row, ListNode* node)
         g->setCurrent(r1, g->curCol < 0 ? 0 : g->curCol);
         int col = std::clamp(lm_view->currentColumn, 0, g->colCount_ - 1);
         QRect rect = g->cellRect(r1, col);
-        vcgridcaret(g, g->cellDirection(r1, col) == GD_RTL ? rect.right() : rect.left(), col, r1, 0);
+        vcgridcaret(g, g->cellDirection(r1, col) == GD_RTL ? rect.right() : rect.left(), col, r1,
+                    0);
         if (!(lm_desc && (lm_desc->options & LO_KEEP_SELECTION)))
             vcgridunselect(g);
     } else {
@@ -50,8 +56,14 @@ void mark(TLmBaseGrid* g, int flags, int row, ListNode* node)
     }
 }
 
-TLmBaseGrid* active_grid() { return lm_view ? lm_view->grid : nullptr; }
-int active_options() { return lm_desc ? lm_desc->options : -1; }
+TLmBaseGrid* active_grid()
+{
+    return lm_view ? lm_view->grid : nullptr;
+}
+int active_options()
+{
+    return lm_desc ? lm_desc->options : -1;
+}
 
 bool in_current(TLmBaseGrid*, int row)
 {
@@ -97,12 +109,16 @@ void row_click(TLmBaseGrid* g, int row, int col, bool dbl)
         lm_record_key(13, 0);
 }
 
-const char* block_text(TLmBaseGrid*, int, int*) { return nullptr; }
+const char* block_text(TLmBaseGrid*, int, int*)
+{
+    return nullptr;
+}
 
 bool reading_in_grid(TLmBaseGrid* g)
 {
     GetTable* t = wreadtable(g->wno);
-    return t && t->current && (t->current->control == g || t->current->control == g->parentWidget());
+    return t && t->current &&
+           (t->current->control == g || t->current->control == g->parentWidget());
 }
 
 // A click while a line of the list is read: another record becomes a pending
@@ -174,7 +190,8 @@ void lmsublines()
         return;
     int col = std::clamp(v->currentColumn, 0, std::max(0, v->columns - 1));
     if (v->columnTable[col].flags & 0x01)
-        v->subLines = lm_desc && lm_desc->subLines ? lm_desc->subLines(v->current) : v->current->rows;
+        v->subLines =
+            lm_desc && lm_desc->subLines ? lm_desc->subLines(v->current) : v->current->rows;
 }
 
 int lmlistcolkey(int key)
@@ -196,9 +213,11 @@ int lmlistcolkey(int key)
         int left = g->columnAt(0);
         int right = g->columnAt(g->viewport()->width() - 1);
         if (right >= 0 && v->currentColumn > right)
-            g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->value() + g->columnWidth(left));
+            g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->value() +
+                                               g->columnWidth(left));
         else if (left > 0 && v->currentColumn <= left)
-            g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->value() - g->columnWidth(left - 1));
+            g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->value() -
+                                               g->columnWidth(left - 1));
     }
     return 0;
 }
@@ -240,7 +259,8 @@ void lmgridrestore(int rowMode)
     g->setEnabled(false);
     if (rowMode == 0)
         g->setCurrent(g->curRow, lm_view->currentColumn);
-    int row = lm_view->current ? grid_row(std::max(1, lm_list_node_row(lm_view->current))) : g->headingRows;
+    int row = lm_view->current ? grid_row(std::max(1, lm_list_node_row(lm_view->current)))
+                               : g->headingRows;
     g->setCurrent(-1, g->curCol);
     g->setCurrent(row, g->curCol);
     g->setEnabled(true);
@@ -258,7 +278,8 @@ int vcgridnumber(TVcCustomGrid* g, int row, int col, double value, const char* p
     }
     char buf[128], mask[128], out[128];
     std::int32_t iv = static_cast<std::int32_t>(value);
-    const void* var = kind == PIC_INTEGER ? static_cast<const void*>(&iv) : static_cast<const void*>(&value);
+    const void* var =
+        kind == PIC_INTEGER ? static_cast<const void*>(&iv) : static_cast<const void*>(&value);
     if (numsetup(var, picture, buf, mask, kind) != 0) {
         g->setCell(row, col, " ");
         return -1;

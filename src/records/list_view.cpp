@@ -11,7 +11,8 @@
 
 int lm_list_slide(bool forward); // list.cpp
 
-namespace {
+namespace
+{
 
 ListNode* next_of(ListNode* n, bool load)
 {
@@ -393,7 +394,8 @@ int lm_list_locate(const unsigned char* key)
         return 0;
     const bool beforeFirst = lm_desc->compare(lm_list->first, 1, key) > 0;
     const bool afterLast = lm_desc->compare(lm_list->last, 1, key) < 0;
-    if ((beforeFirst && (lm_list->flags & LL_MORE_BEFORE)) || (afterLast && (lm_list->flags & LL_MORE_AFTER))) {
+    if ((beforeFirst && (lm_list->flags & LL_MORE_BEFORE)) ||
+        (afterLast && (lm_list->flags & LL_MORE_AFTER))) {
         ListNode* n = lm_list_around(nullptr, key, lm_list->setLength);
         if (!n)
             return 0;

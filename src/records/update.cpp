@@ -28,18 +28,22 @@ int lm_update_writes = 0;
 
 void lm_list_insert_link(ListNode* node, ListNode* after); // list_view.cpp
 
-namespace {
+namespace
+{
 
 const LmKeyAction* fkeys = nullptr;
 const int* endkeys = nullptr;
-int pendingKey = 0;      // the key the filter turned into the abort key
+int pendingKey = 0; // the key the filter turned into the abort key
 bool filterAbort = false;
 bool leftPastLast = false;
 GetField* lastField = nullptr;
 ListNode* scratch = nullptr;
 std::map<const GetField*, QByteArray> loaded; // each field's value when the line was loaded
 
-int abort_key() { return vckey[22]; }
+int abort_key()
+{
+    return vckey[22];
+}
 
 QByteArray value_of(const GetField* f)
 {
@@ -166,7 +170,8 @@ void copy_node(ListNode* from, ListNode* to)
     }
     std::memcpy(to, from, static_cast<std::size_t>(lm_list->nodeSize));
     if (from->key)
-        to->key = reinterpret_cast<unsigned char*>(to) + (from->key - reinterpret_cast<unsigned char*>(from));
+        to->key = reinterpret_cast<unsigned char*>(to) +
+                  (from->key - reinterpret_cast<unsigned char*>(from));
     to->prev = to->next = nullptr;
 }
 
@@ -226,7 +231,8 @@ int update_current()
         ++lm_update_writes;
         if (lm_mode->afterWrite2)
             notice |= lm_mode->afterWrite2(node);
-        const bool keySame = (lm_list->flags & LL_ENTRY_ORDER) || lm_desc->compare(node, 2, scratch) == 0;
+        const bool keySame =
+            (lm_list->flags & LL_ENTRY_ORDER) || lm_desc->compare(node, 2, scratch) == 0;
         if (keySame) {
             if (node->rows != scratch->rows)
                 lm_list_redraw();
@@ -253,7 +259,10 @@ int update_current()
     return endKey;
 }
 
-bool is_end(int key) { return key == K_ESC || key == K_F4 || key == 349; }
+bool is_end(int key)
+{
+    return key == K_ESC || key == K_F4 || key == 349;
+}
 
 } // namespace
 
@@ -378,7 +387,8 @@ ListNode* New_ele(int how)
     return node;
 }
 
-namespace {
+namespace
+{
 
 void drop_new(ListNode* node)
 {

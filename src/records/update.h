@@ -9,7 +9,9 @@
 enum : int { UM_UPDATE = 1, UM_APPEND = 2 };
 // ListMode.flags
 enum : int {
-    UF_RESTORE_DIRECTION = 0x01, UF_START_AT_COLUMN = 0x02, UF_REDRAW_ABORTED = 0x08,
+    UF_RESTORE_DIRECTION = 0x01,
+    UF_START_AT_COLUMN = 0x02,
+    UF_REDRAW_ABORTED = 0x08,
     UF_ABORT_ENDS_ONCE = 0x1000,
 };
 
@@ -18,11 +20,11 @@ struct ListMode {
     int flags;
     int msgWno;
     int wno;
-    ListNode* current;        // the node being written
-    void** vars;              // the line's column variables, one per field
-    GetTable* table;          // the line's fields, one per column, in column order
-    void* file;               // passed to buildRecord
-    unsigned char* record;    // where buildRecord puts the record to write
+    ListNode* current;     // the node being written
+    void** vars;           // the line's column variables, one per field
+    GetTable* table;       // the line's fields, one per column, in column order
+    void* file;            // passed to buildRecord
+    unsigned char* record; // where buildRecord puts the record to write
     char searchValue[80];
     int searchColumn;
     void (*copyNode)(ListNode* from, ListNode* to);

@@ -26,7 +26,7 @@ TLmBaseGrid* lm_grid_head_clicked = nullptr;
 // Draws every cell through the grid's own routine.
 class TVcGridDelegate : public QStyledItemDelegate
 {
-public:
+  public:
     explicit TVcGridDelegate(TVcCustomGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override
@@ -34,15 +34,19 @@ public:
         grid_->drawCell(p, index.row(), index.column(), option.rect);
     }
 
-private:
+  private:
     TVcCustomGrid* grid_;
 };
 
-namespace {
+namespace
+{
 
 const QByteArray empty_bytes;
 
-TWdoForm* form_of(int wno) { return wisopen(wno) ? winfo[wno].form : nullptr; }
+TWdoForm* form_of(int wno)
+{
+    return wisopen(wno) ? winfo[wno].form : nullptr;
+}
 
 QFont grid_font(int wno, int fontDelta)
 {
@@ -184,7 +188,8 @@ void TVcCustomGrid::setCurrent(int row, int col)
     curRow = row;
     curCol = col;
     if (oldRow >= 0)
-        viewport()->update(QRect(0, rowViewportPosition(oldRow), viewport()->width(), rowHeight(oldRow)));
+        viewport()->update(
+            QRect(0, rowViewportPosition(oldRow), viewport()->width(), rowHeight(oldRow)));
     if (row >= 0)
         viewport()->update(QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
 }
@@ -210,7 +215,8 @@ void TVcCustomGrid::applyFixedColours(int fixedIndex)
     fixedTextColour = lm_grid_fixed_text_colour(fixedIndex);
 }
 
-QByteArray lm_grid_heading_segment(const QByteArray& text, int r, int* align, int* vline, int* hline)
+QByteArray lm_grid_heading_segment(const QByteArray& text, int r, int* align, int* vline,
+                                   int* hline)
 {
     *align = 2;
     *vline = 1;
@@ -287,7 +293,8 @@ int vcgridtextwidth(const char* text, int count, const QFont& font, const char* 
         f.setBold(font.bold() || (s & GST_BOLD));
         f.setItalic(font.italic() || (s & GST_ITALIC));
         f.setUnderline(s & GST_UNDERLINE);
-        w += QFontMetrics(f).horizontalAdvance(lm_cell_paint_text(QByteArray(text + i, j - i).constData()));
+        w += QFontMetrics(f).horizontalAdvance(
+            lm_cell_paint_text(QByteArray(text + i, j - i).constData()));
         i = j;
     }
     return w;
@@ -298,8 +305,8 @@ void TVcCustomGrid::drawCell(QPainter* p, int row, int col, const QRect& rect)
     const bool heading = row < headingRows;
     const int st = cellState(row, col);
     const bool selected = row == curRow && (options & GO_ROW_SELECT ? true : col == curCol);
-    const bool highlighted = !heading && (selected || st != 0) &&
-                             (options & (GO_DRAW_FOCUS_SELECTED | GO_ROW_SELECT));
+    const bool highlighted =
+        !heading && (selected || st != 0) && (options & (GO_DRAW_FOCUS_SELECTED | GO_ROW_SELECT));
     p->save();
     QFont font = gridFont;
     p->setFont(font);
@@ -332,7 +339,8 @@ void TVcCustomGrid::drawCell(QPainter* p, int row, int col, const QRect& rect)
         }
         if (!handled || true) {
             const QByteArray& styles = cellStyles(row, col);
-            const char* sty = styles.size() == text.size() && !styles.isEmpty() ? styles.constData() : nullptr;
+            const char* sty =
+                styles.size() == text.size() && !styles.isEmpty() ? styles.constData() : nullptr;
             int w = vcgridtextwidth(text.constData(), static_cast<int>(text.size()), font, sty, 0);
             int a = r.width() - 2;
             QFontMetrics m(font);
@@ -342,11 +350,13 @@ void TVcCustomGrid::drawCell(QPainter* p, int row, int col, const QRect& rect)
                 // The end of the text, without styles.
                 int from = 0;
                 while (from < text.size() &&
-                       vcgridtextwidth(text.constData() + from, static_cast<int>(text.size()) - from, font, nullptr, 0) >= a)
+                       vcgridtextwidth(text.constData() + from,
+                                       static_cast<int>(text.size()) - from, font, nullptr, 0) >= a)
                     ++from;
                 QString s = lm_cell_paint_text(text.mid(from).constData());
                 p->setFont(font);
-                p->drawText(QRect(r.left(), top, a, m.height()), Qt::AlignRight | Qt::AlignVCenter, s);
+                p->drawText(QRect(r.left(), top, a, m.height()), Qt::AlignRight | Qt::AlignVCenter,
+                            s);
             } else {
                 int off;
                 if (heading) {
@@ -391,8 +401,12 @@ void TVcCustomGrid::drawCell(QPainter* p, int row, int col, const QRect& rect)
 void TVcCustomGrid::drawHeadingLines(QPainter* p, int row, int col, const QRect& r)
 {
     const bool V = options & GO_FIXED_VLINE, H = options & GO_FIXED_HLINE;
-    auto hl = [&](int rr, int cc) { return headHLine[static_cast<std::size_t>(rr) * colCount_ + cc]; };
-    auto vl = [&](int rr, int cc) { return headVLine[static_cast<std::size_t>(rr) * colCount_ + cc]; };
+    auto hl = [&](int rr, int cc) {
+        return headHLine[static_cast<std::size_t>(rr) * colCount_ + cc];
+    };
+    auto vl = [&](int rr, int cc) {
+        return headVLine[static_cast<std::size_t>(rr) * colCount_ + cc];
+    };
     bool closedBelow = H || row == headingRows - 1 || hl(row, col) == 1;
     bool rightLine = V || vl(row, col) == 1;
     p->setPen(Qt::gray);
@@ -431,13 +445,15 @@ void TVcCustomGrid::drawSelection(QPainter* p, int row, int col, const QRect& r)
     int x1, x2;
     if (cellDirection(row, col) == GD_RTL) {
         x1 = r.right() - 2 - vcgridtextwidth(text.constData() + len - to, to, gridFont, nullptr, 0);
-        x2 = r.right() - 2 - vcgridtextwidth(text.constData() + len - from, from, gridFont, nullptr, 0);
+        x2 = r.right() - 2 -
+             vcgridtextwidth(text.constData() + len - from, from, gridFont, nullptr, 0);
     } else {
         x1 = r.left() + 2 + vcgridtextwidth(text.constData(), from, gridFont, nullptr, 0);
         x2 = r.left() + 2 + vcgridtextwidth(text.constData(), to, gridFont, nullptr, 0);
     }
     p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    p->fillRect(QRect(QPoint(std::min(x1, x2), r.top()), QPoint(std::max(x1, x2), r.bottom())), Qt::white);
+    p->fillRect(QRect(QPoint(std::min(x1, x2), r.top()), QPoint(std::max(x1, x2), r.bottom())),
+                Qt::white);
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
@@ -512,7 +528,8 @@ TLmBaseGrid::TLmBaseGrid(QWidget* parent, int fontDelta, int headRows, int fixed
     int running = 1;
     QStringList texts;
     for (int c = 0; c < cols; ++c) {
-        QByteArray whole = headings && headings[c] ? QByteArray(lm_text_by_name(headings[c])) : QByteArray();
+        QByteArray whole =
+            headings && headings[c] ? QByteArray(lm_text_by_name(headings[c])) : QByteArray();
         texts << QString::fromLatin1(whole);
         headingTexts << QString::fromLatin1(whole);
         int n = std::max(columns[c].width, static_cast<int>(whole.size()));
@@ -572,10 +589,10 @@ bool TLmBaseGrid::rowBlank(int row) const
     return true;
 }
 
-TLmGrid::TLmGrid(QWidget* parent, int fontDelta, int headRows, int caret,
-                 LmGridClickFilter filter, int extraRows, int fixedIndex,
-                 const LmGridColumn* descriptors, const char* const* headings, int rows, int cols,
-                 int rightCol, int topRow, int wno_)
+TLmGrid::TLmGrid(QWidget* parent, int fontDelta, int headRows, int caret, LmGridClickFilter filter,
+                 int extraRows, int fixedIndex, const LmGridColumn* descriptors,
+                 const char* const* headings, int rows, int cols, int rightCol, int topRow,
+                 int wno_)
     : TLmBaseGrid(parent, fontDelta, headRows, fixedIndex, descriptors, headings, rows, cols,
                   rightCol - 2, topRow, wno_)
 {
@@ -588,7 +605,10 @@ TLmGrid::TLmGrid(QWidget* parent, int fontDelta, int headRows, int caret,
         vcgridscrollbar(this);
 }
 
-int isvcgrid(const QObject* control) { return qobject_cast<const TVcCustomGrid*>(control) ? 1 : 0; }
+int isvcgrid(const QObject* control)
+{
+    return qobject_cast<const TVcCustomGrid*>(control) ? 1 : 0;
+}
 
 void lmgridtitles(TLmBaseGrid* g)
 {

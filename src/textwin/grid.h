@@ -23,13 +23,22 @@ enum : std::uint8_t { GD_LTR = 0, GD_RTL = 1, GD_CENTRE = 2 };
 enum : std::uint8_t { GST_BOLD = 0x01, GST_ITALIC = 0x02, GST_UNDERLINE = 0x04 };
 // Column flags (field kinds).
 enum : int {
-    GC_INTEGER = 0x02, GC_REAL = 0x04, GC_STRING1 = 0x08, GC_STRING2 = 0x10,
-    GC_BLOCK_LTR = 0x20, GC_BLOCK_RTL = 0x40, GC_TEXT = 0x80,
+    GC_INTEGER = 0x02,
+    GC_REAL = 0x04,
+    GC_STRING1 = 0x08,
+    GC_STRING2 = 0x10,
+    GC_BLOCK_LTR = 0x20,
+    GC_BLOCK_RTL = 0x40,
+    GC_TEXT = 0x80,
 };
 // Grid options (the toolkit grid's).
 enum : int {
-    GO_FIXED_VLINE = 0x01, GO_FIXED_HLINE = 0x02, GO_VLINE = 0x04, GO_HLINE = 0x08,
-    GO_ROW_SELECT = 0x10, GO_DRAW_FOCUS_SELECTED = 0x20,
+    GO_FIXED_VLINE = 0x01,
+    GO_FIXED_HLINE = 0x02,
+    GO_VLINE = 0x04,
+    GO_HLINE = 0x08,
+    GO_ROW_SELECT = 0x10,
+    GO_DRAW_FOCUS_SELECTED = 0x20,
 };
 // The check-mark cell text.
 constexpr char LM_CHECK_MARK[] = "\xFB";
@@ -42,8 +51,8 @@ using LmGridAfterDraw = void (*)(TVcCustomGrid* grid, int col, int row, const QR
 struct LmGridColumn {
     int leftCol;
     int rightCol;
-    int width;   // characters
-    int flags;   // GC_*
+    int width; // characters
+    int flags; // GC_*
     int reserved;
     LmGridDraw cellDraw;
     LmGridDraw headDraw;
@@ -53,7 +62,7 @@ class TVcCustomGrid : public QTableWidget
 {
     Q_OBJECT
 
-public:
+  public:
     TVcCustomGrid(QWidget* parent, int wno, int rows, int cols, int headingRows);
     ~TVcCustomGrid() override;
 
@@ -63,7 +72,7 @@ public:
     int colCount_ = 0;
     int headingRows = 0;
     int wno = 0;
-    int options = 0; // GO_*
+    int options = 0;                     // GO_*
     std::vector<std::uint8_t> direction; // per cell
     std::vector<std::uint8_t> headAlign; // per column and heading row
     std::vector<std::uint8_t> headVLine;
@@ -90,7 +99,10 @@ public:
     std::uint8_t cellDirection(int row, int col) const;
     void setCellDirection(int row, int col, std::uint8_t dir);
     int cellState(int row, int col) const;
-    bool inCell(int row, int col) const { return row >= 0 && row < rowCount_ && col >= 0 && col < colCount_; }
+    bool inCell(int row, int col) const
+    {
+        return row >= 0 && row < rowCount_ && col >= 0 && col < colCount_;
+    }
     // Rectangle of a cell in viewport pixels.
     QRect cellRect(int row, int col) const;
     // Row and column under a viewport point; false outside the cells.
@@ -103,7 +115,7 @@ public:
     void applyFixedColours(int fixedIndex);
     void drawCell(QPainter* p, int row, int col, const QRect& rect);
 
-protected:
+  protected:
     void wheelEvent(QWheelEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -115,7 +127,7 @@ protected:
     // Ctrl+C / Shift selection; true when the key was taken.
     bool selectionKey(QKeyEvent* event);
 
-private:
+  private:
     std::vector<QByteArray> text_;
     std::vector<QByteArray> styles_;
     void drawHeadingLines(QPainter* p, int row, int col, const QRect& r);
@@ -130,7 +142,7 @@ class TVcBaseGrid : public TVcCustomGrid
 {
     Q_OBJECT
 
-public:
+  public:
     TVcBaseGrid(QWidget* parent, int fontDelta, float rowHeight, int visibleRows,
                 const char* const* headings, int headingRows, LmGridPreFilter preFilter,
                 const int* widths, int fixedColour, int rows, int cols, int placement, int topRow,
@@ -138,7 +150,7 @@ public:
     LmGridPreFilter preFilter = nullptr;
     bool dragging = false;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
@@ -154,7 +166,7 @@ class TLmBaseGrid : public TVcCustomGrid
 {
     Q_OBJECT
 
-public:
+  public:
     TLmBaseGrid(QWidget* parent, int fontDelta, int headingRows, int fixedColour,
                 const LmGridColumn* descriptors, const char* const* headings, int rows, int cols,
                 int rightCol, int topRow, int wno);
@@ -173,7 +185,7 @@ public:
     // Whether every cell of a data row is empty or a single blank.
     bool rowBlank(int row) const;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void gridClick(QMouseEvent* event, bool dbl);
@@ -183,7 +195,7 @@ class TLmGrid : public TLmBaseGrid
 {
     Q_OBJECT
 
-public:
+  public:
     TLmGrid(QWidget* parent, int fontDelta, int headingRows, int showCaret,
             LmGridClickFilter clickFilter, int extraRows, int fixedColour,
             const LmGridColumn* descriptors, const char* const* headings, int rows, int cols,
@@ -224,10 +236,9 @@ void vcgridhide(TVcCustomGrid* g);
 void vcgridscrollbar(TVcCustomGrid* g);
 int vcgridtextwidth(const char* text, int count, const QFont& font, const char* styles, int first);
 int vcgridcaret(TVcCustomGrid* g, int x, int col, int row, int step);
-int lmputtext(TVcCustomGrid* g, int col, const char* text, int firstLine, int firstRow,
-              int endRow, int flags, const char* styles);
-void lmputline(TVcCustomGrid* g, int col, int row, const char* line, int flags,
-               const char* styles);
+int lmputtext(TVcCustomGrid* g, int col, const char* text, int firstLine, int firstRow, int endRow,
+              int flags, const char* styles);
+void lmputline(TVcCustomGrid* g, int col, int row, const char* line, int flags, const char* styles);
 void lmgridtitles(TLmBaseGrid* g);
 int isvcgrid(const QObject* control);
 // Copies the in-cell selection (Ctrl+C); 0 when something was copied, -1 not.

@@ -14,9 +14,13 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-namespace {
+namespace
+{
 
-bool blank_text(const QByteArray& t) { return t.isEmpty() || t == " "; }
+bool blank_text(const QByteArray& t)
+{
+    return t.isEmpty() || t == " ";
+}
 
 void repaint_rows(TVcCustomGrid* g, int col, int r1, int r2)
 {
@@ -34,18 +38,27 @@ void repaint_rows(TVcCustomGrid* g, int col, int r1, int r2)
 int lm_grid_scroll_key(int action, int position)
 {
     switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: return 38;
-    case QAbstractSlider::SliderSingleStepAdd: return 40;
-    case QAbstractSlider::SliderPageStepSub: return 33;
-    case QAbstractSlider::SliderPageStepAdd: return 34;
+    case QAbstractSlider::SliderSingleStepSub:
+        return 38;
+    case QAbstractSlider::SliderSingleStepAdd:
+        return 40;
+    case QAbstractSlider::SliderPageStepSub:
+        return 33;
+    case QAbstractSlider::SliderPageStepAdd:
+        return 34;
     case -1:
         // Thresholds are the truncations of 100 x 0.7 and 100 x 0.3.
-        if (position > 69) return 35;
-        if (position < 29) return 36;
-        if (position > 50) return 40;
-        if (position < 50) return 38;
+        if (position > 69)
+            return 35;
+        if (position < 29)
+            return 36;
+        if (position > 50)
+            return 40;
+        if (position < 50)
+            return 38;
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -173,8 +186,9 @@ int vcgridcaret(TVcCustomGrid* g, int x, int col, int row, int step)
     const int L = dir == GD_RTL ? r.right() - x : x - r.left();
     int i = len;
     for (int k = 0; k < len; ++k) {
-        int w = dir == GD_RTL ? vcgridtextwidth(text.constData() + len - k - 1, k + 1, font, nullptr, 0)
-                              : vcgridtextwidth(text.constData(), k + 1, font, nullptr, 0);
+        int w = dir == GD_RTL
+                    ? vcgridtextwidth(text.constData() + len - k - 1, k + 1, font, nullptr, 0)
+                    : vcgridtextwidth(text.constData(), k + 1, font, nullptr, 0);
         if (w >= L) {
             i = k;
             break;
@@ -183,9 +197,12 @@ int vcgridcaret(TVcCustomGrid* g, int x, int col, int row, int step)
     int e = std::clamp(dir == GD_RTL ? i - step : i + step, 0, len);
     int cx;
     if (dir == GD_RTL)
-        cx = std::max(r.left(), r.right() - vcgridtextwidth(text.constData() + len - e, e, font, nullptr, 0) - 2);
+        cx = std::max(r.left(),
+                      r.right() - vcgridtextwidth(text.constData() + len - e, e, font, nullptr, 0) -
+                          2);
     else
-        cx = std::min(r.right(), r.left() + 2 + vcgridtextwidth(text.constData(), e, font, nullptr, 0));
+        cx = std::min(r.right(),
+                      r.left() + 2 + vcgridtextwidth(text.constData(), e, font, nullptr, 0));
     g->caretX = cx;
     g->caretY = r.top();
     return i;
@@ -213,7 +230,8 @@ void TVcCustomGrid::mouseMoveEvent(QMouseEvent* event)
     }
     selEndRow = row;
     selEndPos = i;
-    repaint_rows(this, selCol, std::min({oldEnd, row, selStartRow}), std::max({oldEnd, row, selStartRow}));
+    repaint_rows(this, selCol, std::min({oldEnd, row, selStartRow}),
+                 std::max({oldEnd, row, selStartRow}));
 }
 
 void TVcCustomGrid::mouseReleaseEvent(QMouseEvent*)
@@ -271,7 +289,8 @@ bool TVcCustomGrid::selectionKey(QKeyEvent* event)
     selEndRow = endRow;
     int len = static_cast<int>(cellText(endRow, col).size());
     selEndPos = std::clamp(d == GD_RTL ? i - dir : i + dir, 0, len);
-    repaint_rows(this, col, std::min({oldEnd, endRow, selStartRow}), std::max({oldEnd, endRow, selStartRow}));
+    repaint_rows(this, col, std::min({oldEnd, endRow, selStartRow}),
+                 std::max({oldEnd, endRow, selStartRow}));
     keyset(0);
     return true;
 }
@@ -289,7 +308,8 @@ int vcgridcopy(TVcCustomGrid* g)
         const char* text = lm_grid_list_hooks.blockText(lg, col, &firstRow);
         if (!text)
             return -1;
-        int topRow = std::min(g->selStartRow, g->selEndRow), botRow = std::max(g->selStartRow, g->selEndRow);
+        int topRow = std::min(g->selStartRow, g->selEndRow),
+            botRow = std::max(g->selStartRow, g->selEndRow);
         int topPos = g->selStartRow <= g->selEndRow ? g->selStartPos : g->selEndPos;
         int botPos = g->selStartRow <= g->selEndRow ? g->selEndPos : g->selStartPos;
         if (topRow == botRow) {
@@ -314,7 +334,8 @@ int vcgridcopy(TVcCustomGrid* g)
         if (a < 0 || b < 0 || b <= a)
             return -1;
         int direction = g->cellDirection(g->selStartRow, col) == GD_RTL ? 1 : 0;
-        return DataToClipboard(g, text + a, b - a, lm_clipboard_format("LM_TEXT"), direction) ? 0 : -1;
+        return DataToClipboard(g, text + a, b - a, lm_clipboard_format("LM_TEXT"), direction) ? 0
+                                                                                              : -1;
     }
     const QByteArray& t = g->cellText(g->selStartRow, col);
     int len = static_cast<int>(t.size());
@@ -324,7 +345,8 @@ int vcgridcopy(TVcCustomGrid* g)
         return -1;
     QByteArray part = g->cellDirection(g->selStartRow, col) == GD_RTL ? t.mid(len - to, to - from)
                                                                       : t.mid(from, to - from);
-    unsigned format = (flags & (GC_STRING1 | GC_STRING2)) ? lm_clipboard_format("LM_STRING") : LM_CF_TEXT;
+    unsigned format =
+        (flags & (GC_STRING1 | GC_STRING2)) ? lm_clipboard_format("LM_STRING") : LM_CF_TEXT;
     return DataToClipboard(g, part.constData(), static_cast<int>(part.size()), format, 0) ? 0 : -1;
 }
 
@@ -357,10 +379,19 @@ void TVcBaseGrid::mousePressEvent(QMouseEvent* event)
     lm_grid_drag = !blank_text(cellText(row, col));
 }
 
-void TVcBaseGrid::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void TVcBaseGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mousePressEvent(event);
+}
 
-void TLmBaseGrid::mousePressEvent(QMouseEvent* event) { gridClick(event, false); }
-void TLmBaseGrid::mouseDoubleClickEvent(QMouseEvent* event) { gridClick(event, true); }
+void TLmBaseGrid::mousePressEvent(QMouseEvent* event)
+{
+    gridClick(event, false);
+}
+void TLmBaseGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    gridClick(event, true);
+}
 
 void TLmBaseGrid::gridClick(QMouseEvent* event, bool dbl)
 {

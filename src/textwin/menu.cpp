@@ -21,15 +21,28 @@
 
 TLmMenu* lm_main_menu = nullptr;
 
-namespace {
+namespace
+{
 
-QString reading(const char* name) { return lm_cell_reading_text(lm_text_by_name(name)).trimmed(); }
+QString reading(const char* name)
+{
+    return lm_cell_reading_text(lm_text_by_name(name)).trimmed();
+}
 
-TWdoForm* form_of(int wno) { return wisopen(wno) ? winfo[wno].form : nullptr; }
+TWdoForm* form_of(int wno)
+{
+    return wisopen(wno) ? winfo[wno].form : nullptr;
+}
 
-void start_routine(void* menu) { static_cast<TLmMenu*>(menu)->start(); }
+void start_routine(void* menu)
+{
+    static_cast<TLmMenu*>(menu)->start();
+}
 
-QFont menu_font() { return QApplication::font("QMenu"); }
+QFont menu_font()
+{
+    return QApplication::font("QMenu");
+}
 
 } // namespace
 
@@ -47,7 +60,8 @@ TLmBtnMenu::TLmBtnMenu(QWidget* parent, const LmMenuEntry* entry, int tag)
     int dots = label.indexOf("..");
     setToolTip(dots >= 0 ? label.mid(dots + 2).trimmed() : label);
     if (entry->bitmap) {
-        QString path = QString(":/buttons/%1.png").arg(QString::fromLatin1(entry->bitmap).toLower());
+        QString path =
+            QString(":/buttons/%1.png").arg(QString::fromLatin1(entry->bitmap).toLower());
         if (QFile::exists(path)) {
             setIcon(QIcon(path));
             setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -116,7 +130,8 @@ TLmMenu::TLmMenu(int wno, const char* defaultText, LmTopItemHook topHook, int de
         for (int k = 0; k < t->count; ++k) {
             const LmMenuEntry& e = t->entries[k];
             if (e.panel > 0 && e.panel < 25) {
-                PanelPositions[e.panel] = std::max(PanelPositions[e.panel], static_cast<int>(e.position));
+                PanelPositions[e.panel] =
+                    std::max(PanelPositions[e.panel], static_cast<int>(e.position));
                 highest = std::max(highest, static_cast<int>(e.panel));
                 if ((t->kind / 100) & MK_WIDE)
                     widePanel[e.panel] = true;
@@ -156,7 +171,8 @@ TLmMenu::TLmMenu(int wno, const char* defaultText, LmTopItemHook topHook, int de
         if ((t->kind / 100) & MK_NO_TOP)
             continue;
         lmtblmenu(0, 0, tables_[i], 0);
-        QMenu* top = buildTop(tables_[i], this, QString("Head%1").arg(tables_[i], 2, 10, QChar('0')));
+        QMenu* top =
+            buildTop(tables_[i], this, QString("Head%1").arg(tables_[i], 2, 10, QChar('0')));
         top->menuAction()->setVisible(TableGroups[i] == firstPanel);
         top->menuAction()->setEnabled(!((t->kind / 100) & MK_TOP_DISABLED));
         top->menuAction()->setData(TableGroups[i] << 8);
@@ -169,7 +185,8 @@ TLmMenu::TLmMenu(int wno, const char* defaultText, LmTopItemHook topHook, int de
         const LmMenuTable* t = lm_menu_tables[tables_[i]];
         for (int k = 0; k < t->count; ++k) {
             const LmMenuEntry& e = t->entries[k];
-            if (!e.caption || e.position == 0 || e.panel == 0 || e.panel > highest || !Panels[e.panel])
+            if (!e.caption || e.position == 0 || e.panel == 0 || e.panel > highest ||
+                !Panels[e.panel])
                 continue;
             TLmPanelMenu* panel = Panels[e.panel];
             auto* b = new TLmBtnMenu(panel, &e, lm_menu_tag(&e, TableGroups[i]));
@@ -181,7 +198,8 @@ TLmMenu::TLmMenu(int wno, const char* defaultText, LmTopItemHook topHook, int de
                            panel->height() - 6);
             int icon = std::clamp(panel->height() - 12 - QFontMetrics(f).height(), 12, 32);
             b->setIconSize(QSize(icon, icon));
-            b->setObjectName(QString("B%1%2").arg(tables_[i], 2, 10, QChar('0')).arg(k, 2, 10, QChar('0')));
+            b->setObjectName(
+                QString("B%1%2").arg(tables_[i], 2, 10, QChar('0')).arg(k, 2, 10, QChar('0')));
             QObject::connect(b, &QToolButton::clicked, this, [this, b]() {
                 b->setChecked(Running && RunningEntry == b->Entry);
                 chooseEntry(b->Entry, b->Tag);
@@ -226,7 +244,8 @@ QMenu* TLmMenu::buildTop(int table, QWidget* parent, const QString& name)
     menu->setLayoutDirection(layoutDirection());
     const int group = t->kind % 100;
     if (TopHook)
-        QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu]() { TopHook(menu->menuAction()); });
+        QObject::connect(menu, &QMenu::aboutToShow, this,
+                         [this, menu]() { TopHook(menu->menuAction()); });
     for (int k = 0; k < t->count; ++k) {
         const LmMenuEntry& e = t->entries[k];
         QString itemName = QString("N%1%2").arg(name).arg(k, 2, 10, QChar('0'));
@@ -240,7 +259,8 @@ QMenu* TLmMenu::buildTop(int table, QWidget* parent, const QString& name)
             a->setEnabled(!(e.flags & ME_DISABLED));
             int tag = lm_menu_tag(&e, group);
             a->setData(tag);
-            QObject::connect(a, &QAction::triggered, this, [this, &e, tag]() { chooseEntry(&e, tag); });
+            QObject::connect(a, &QAction::triggered, this,
+                             [this, &e, tag]() { chooseEntry(&e, tag); });
         }
         menu->addSeparator();
     }
@@ -295,7 +315,8 @@ void TLmMenu::pressButton(const LmMenuEntry* entry)
 void TLmMenu::switchFor(const LmMenuEntry* entry, int tag)
 {
     (void)entry;
-    const int group = (tag >> 8) & 0xFF, runPanel = (tag >> 16) & 0xFF, runGroup = (tag >> 24) & 0xFF;
+    const int group = (tag >> 8) & 0xFF, runPanel = (tag >> 16) & 0xFF,
+              runGroup = (tag >> 24) & 0xFF;
     for (QMenu* m : TopMenus) {
         int g = (m->menuAction()->data().toInt() >> 8) & 0xFF;
         if (runGroup) {
@@ -382,7 +403,8 @@ void TLmMenu::chooseEntry(const LmMenuEntry* entry, int tag)
     const LmMenuEntry* last = entry;
     int lastTag = tag;
     for (;;) {
-        if (!PendingEntry && DefaultIndex >= 0 && ReturnToDefault && DefaultEntry && last != DefaultEntry) {
+        if (!PendingEntry && DefaultIndex >= 0 && ReturnToDefault && DefaultEntry &&
+            last != DefaultEntry) {
             PendingEntry = DefaultEntry;
             PendingTag = DefaultTag;
         }

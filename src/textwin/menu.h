@@ -25,8 +25,8 @@ enum : int { MK_NO_TOP = 0x01, MK_TOP_DISABLED = 0x02, MK_WIDE = 0x08 };
 enum : int { MO_NARROW_FIRST = 0x01, MO_RETURN_DEFAULT = 0x02, MO_END_PROGRAM = 0x04 };
 
 struct LmMenuEntry {
-    const char* label;   // text name of the label
-    const char* second;  // text name of the second text (its number is the help context)
+    const char* label;  // text name of the label
+    const char* second; // text name of the second text (its number is the help context)
     LmMenuRoutine routine;
     int command;
     int flags;
@@ -41,8 +41,8 @@ struct LmMenuRecord;
 struct LmMenuTable {
     LmMenuRecord* cache; // the menu record once built
     const char* style;
-    const char* title;   // text name, null none
-    const char* second;  // text name, "" none
+    const char* title;  // text name, null none
+    const char* second; // text name, "" none
     int kind;
     const LmMenuEntry* entries;
     int count;
@@ -108,7 +108,7 @@ class TLmBtnMenu : public QToolButton
 {
     Q_OBJECT
 
-public:
+  public:
     TLmBtnMenu(QWidget* parent, const LmMenuEntry* entry, int tag);
     const LmMenuEntry* Entry;
     int Tag;
@@ -119,7 +119,7 @@ class TLmPanelMenu : public QFrame
 {
     Q_OBJECT
 
-public:
+  public:
     TLmPanelMenu(QWidget* form, int wno, bool wide, int panel, int columns);
     bool Wide;
     int Panel;
@@ -138,7 +138,7 @@ class TLmMenu : public QMenuBar
 {
     Q_OBJECT
 
-public:
+  public:
     TLmMenu(int wno, const char* defaultText, LmTopItemHook topHook, int defaultIndex, int options,
             int firstPanel, const int* tables, int count);
     ~TLmMenu() override;
@@ -175,7 +175,7 @@ public:
     // Every entry of the menu bar's tables with its tag, in table order.
     std::vector<std::pair<const LmMenuEntry*, int>> entries() const;
 
-private:
+  private:
     void run(const LmMenuEntry* entry, QAction* item);
     void switchFor(const LmMenuEntry* entry, int tag);
     void restoreFor(const LmMenuEntry* entry, int tag);

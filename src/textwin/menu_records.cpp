@@ -16,10 +16,17 @@ int lm_menu_table_count = 0;
 LmMenuStyle* vcmstyle = nullptr;
 LmMenuRecord* vcmchain = nullptr;
 
-namespace {
+namespace
+{
 
 enum : int { STYLE_MARKER = 209, MENU_MARKER = 619, ITEM_MARKER = 6809 };
-enum : int { VCE_NOMEM = 2, VCE_BADMENU = 9, VCE_CHAIN = 11, VCE_NOSTYLE = 13, VCE_STYLE_EXISTS = 19 };
+enum : int {
+    VCE_NOMEM = 2,
+    VCE_BADMENU = 9,
+    VCE_CHAIN = 11,
+    VCE_NOSTYLE = 13,
+    VCE_STYLE_EXISTS = 19
+};
 
 void ensure_default_style()
 {
@@ -32,7 +39,10 @@ void ensure_default_style()
     vcmstyle = &def;
 }
 
-void copy(char* out, std::size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
+void copy(char* out, std::size_t size, const char* text)
+{
+    std::snprintf(out, size, "%s", text ? text : "");
+}
 
 } // namespace
 
@@ -101,7 +111,8 @@ LmMenuRecord* vcmopen(int top, int left, const char* title, int options, const c
 }
 
 LmMenuItem* vcmitem(LmMenuRecord* menu, const char* text, const char* second, int key,
-                    LmMenuRoutine value, LmMenuRecord* submenu, const char* code, int index, int flags)
+                    LmMenuRoutine value, LmMenuRecord* submenu, const char* code, int index,
+                    int flags)
 {
     if (!menu || menu->marker != MENU_MARKER) {
         vcerrno = VCE_BADMENU;
@@ -151,10 +162,13 @@ LmMenuRecord* lmtblmenu(int top, int left, int table, int withTitle)
     const char* second = t->second && *t->second ? lm_text_by_name(t->second) : "";
     char secondCopy[96];
     copy(secondCopy, sizeof secondCopy, second);
-    int g = std::max(static_cast<int>(std::strlen(titleCopy)), static_cast<int>(std::strlen(secondCopy))) - 5;
+    int g = std::max(static_cast<int>(std::strlen(titleCopy)),
+                     static_cast<int>(std::strlen(secondCopy))) -
+            5;
     for (int i = 0; i < t->count; ++i)
         g = std::max(g, static_cast<int>(std::strlen(lm_text_by_name(t->entries[i].label))));
-    LmMenuRecord* m = vcmopen(top, std::max(0, left - g - 7), withTitle ? titleCopy : "", 0, t->style);
+    LmMenuRecord* m =
+        vcmopen(top, std::max(0, left - g - 7), withTitle ? titleCopy : "", 0, t->style);
     if (!m)
         lm_fatal(lm_place("Lmrtaf", 0), 1, 0);
     const int group = t->kind % 100;

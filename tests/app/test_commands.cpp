@@ -23,7 +23,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct Commands : ::testing::Test {
     TLmMenu* menu = nullptr;
@@ -68,7 +69,8 @@ TEST_F(Commands, PanelsAndButtonsFromTheTables)
     EXPECT_FALSE(menu->Panels[3]);
     // English: position 6 is the leftmost button.
     auto& b = menu->Panels[1]->Buttons;
-    auto leftmost = *std::min_element(b.begin(), b.end(), [](auto* x, auto* y) { return x->x() < y->x(); });
+    auto leftmost =
+        *std::min_element(b.begin(), b.end(), [](auto* x, auto* y) { return x->x() < y->x(); });
     EXPECT_EQ(leftmost->Entry->position, 6);
     EXPECT_EQ(leftmost->Entry->command, 1);
     EXPECT_TRUE(menu->Panels[1]->isVisibleTo(winfo[main].form));
@@ -91,7 +93,9 @@ TEST_F(Commands, PanelsAndButtonsFromTheTables)
 
 TEST_F(Commands, AcceleratorsPickTheirCommands)
 {
-    struct { int accel, command; } cases[] = {{1, 1}, {2, 3}, {3, 2}, {4, 4}, {5, 7}, {6, 8}, {9, 0}};
+    struct {
+        int accel, command;
+    } cases[] = {{1, 1}, {2, 3}, {3, 2}, {4, 4}, {5, 7}, {6, 8}, {9, 0}};
     for (auto& c : cases) {
         const LmMenuEntry* e = menu->entryByAccel(c.accel);
         ASSERT_TRUE(e) << c.accel;
@@ -109,7 +113,8 @@ TEST_F(Commands, CommandListHasEachCommandOnce)
         EXPECT_STREQ(c.title, lm_text_by_name(lm_commands[c.command].title));
     }
     EXPECT_EQ(commands, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
-    EXPECT_STREQ(lm_command_list[static_cast<std::size_t>(lm_command_list_find("discounts"))].title, lm_text(3560));
+    EXPECT_STREQ(lm_command_list[static_cast<std::size_t>(lm_command_list_find("discounts"))].title,
+                 lm_text(3560));
     EXPECT_EQ(lm_command_list_find("no such command"), -1);
 }
 
@@ -118,8 +123,13 @@ TEST_F(Commands, MenuRecordDigitsEndWithZeroForExit)
     LmMenuRecord* r = lmtblmenu(0, 0, 0, 1);
     ASSERT_TRUE(r);
     ASSERT_EQ(r->count, 5); // four entries and the separator
-    EXPECT_TRUE(std::string(r->first->text).find("\xAE" "1") != std::string::npos) << r->first->text;
-    EXPECT_TRUE(std::string(r->first->next->next->next->text).find("\xAE" "0") != std::string::npos);
+    EXPECT_TRUE(std::string(r->first->text)
+                    .find("\xAE"
+                          "1") != std::string::npos)
+        << r->first->text;
+    EXPECT_TRUE(std::string(r->first->next->next->next->text)
+                    .find("\xAE"
+                          "0") != std::string::npos);
     EXPECT_EQ(lmtblmenu(0, 0, 0, 1), r) << "built once";
 }
 
@@ -207,7 +217,8 @@ TEST_F(Commands, CommandWithoutItsScreenSaysSo)
     });
     const LmMenuEntry* e = menu->entryByAccel(5); // command 7
     EXPECT_EQ(lm_command_dispatch(e), CMD_DONE);
-    EXPECT_TRUE(seen.contains("This command is not available in this build.")) << seen.toStdString();
+    EXPECT_TRUE(seen.contains("This command is not available in this build."))
+        << seen.toStdString();
     EXPECT_TRUE(seen.contains(lm_cell_reading_text(lm_text(3580)))) << seen.toStdString();
 }
 

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace listtest {
+namespace listtest
+{
 
 using Key = std::vector<unsigned char>;
 
@@ -56,9 +57,9 @@ struct ListFixture : ::testing::Test {
     RecordList list{};
     ListView view{};
     ListDescriptor d{};
-    std::vector<Key> keys;          // every item key in set order (index form)
-    std::map<Key, int> ordinal;     // index-form key -> place in the set
-    std::map<int, int> tall;        // ordinal -> rows
+    std::vector<Key> keys;      // every item key in set order (index form)
+    std::map<Key, int> ordinal; // index-form key -> place in the set
+    std::map<int, int> tall;    // ordinal -> rows
     static Screen screen;
     static ListFixture* self;
 
@@ -112,7 +113,8 @@ struct ListFixture : ::testing::Test {
             auto* item = reinterpret_cast<ItemNode*>(n);
             for (int i = 0; i < n->rows; ++i)
                 if (from + i >= first && from + i <= last)
-                    screen.rows[from + i] = "#" + std::to_string(item->ordinal + 1) + "." + std::to_string(i);
+                    screen.rows[from + i] =
+                        "#" + std::to_string(item->ordinal + 1) + "." + std::to_string(i);
         };
         d.clearRows = [](int from, int to) {
             for (int r = from; r <= to; ++r)
@@ -137,7 +139,10 @@ struct ListFixture : ::testing::Test {
     }
 
     // Place in the set (1-based) of a node's record.
-    static int number(const ListNode* n) { return n ? reinterpret_cast<const ItemNode*>(n)->ordinal + 1 : 0; }
+    static int number(const ListNode* n)
+    {
+        return n ? reinterpret_cast<const ItemNode*>(n)->ordinal + 1 : 0;
+    }
 
     int countNodes() const
     {

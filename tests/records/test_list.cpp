@@ -10,11 +10,15 @@ using namespace listtest;
 Screen ListFixture::screen;
 ListFixture* ListFixture::self = nullptr;
 
-namespace {
+namespace
+{
 
 using ListTest = ListFixture;
 
-int key(int k) { return lm_list_key(k, 0, 1, 1, 1); }
+int key(int k)
+{
+    return lm_list_key(k, 0, 1, 1, 1);
+}
 
 TEST_F(ListTest, SetSmallerThanCapacityLoadedWhole)
 {
@@ -159,7 +163,9 @@ TEST_F(ListTest, EnterOnTheLastColumnMovesToTheNextRecord)
     open(20);
     lm_list_first(50, sizeof(ItemNode), 0);
     lm_list_view_end(0, 1);
-    struct Step { int key, record, column; } steps[] = {
+    struct Step {
+        int key, record, column;
+    } steps[] = {
         {K_ENTER, 1, 1}, {K_ENTER, 1, 2}, {K_ENTER, 2, 0}, {372, 1, 2}, {372, 1, 1}, {371, 1, 2},
     };
     for (const Step& s : steps) {

@@ -6,14 +6,15 @@
 #include "textwin/grid.h"
 #include "textwin/keys.h"
 
-#include <QMouseEvent>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QWidget>
 #include <memory>
 
 using namespace listtest;
 
-namespace {
+namespace
+{
 
 const LmGridColumn columns[] = {
     {0, 9, 10, GC_STRING1, 0, nullptr, nullptr},
@@ -29,7 +30,8 @@ struct ListGridTest : ListFixture {
         open(items, 10);
         parent.resize(900, 600);
         const char* heads[] = {"Item", "Price", "Text"};
-        grid = std::make_unique<TLmGrid>(&parent, 0, 1, 1, nullptr, 0, 1, columns, heads, 11, 3, 79, 1, 0);
+        grid = std::make_unique<TLmGrid>(&parent, 0, 1, 1, nullptr, 0, 1, columns, heads, 11, 3, 79,
+                                         1, 0);
         view.grid = grid.get();
         view.firstRow = 1;
         d.clearRows = lm_grid_clear_rows;
@@ -73,8 +75,8 @@ TEST_F(ListGridTest, ClickOnARowMakesItCurrentAndBlankRowRecordsF4)
 {
     build(5);
     QPoint at = grid->cellRect(3, 1).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(grid->viewport(), &press);
     EXPECT_EQ(number(view.current), 3);
     EXPECT_EQ(view.currentColumn, 1);
@@ -95,8 +97,8 @@ TEST_F(ListGridTest, DoubleClickMovesAndSendsEnter)
 {
     build(5);
     QPoint at = grid->cellRect(4, 0).center();
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, grid->viewport()->mapToGlobal(at),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     lm_keyhit_out = 0;
     QApplication::sendEvent(grid->viewport(), &dbl);
     EXPECT_EQ(number(view.current), 4);

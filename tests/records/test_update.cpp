@@ -21,7 +21,8 @@
 
 using namespace listtest;
 
-namespace {
+namespace
+{
 
 const int LM_ITEM_PRICE_AT = 24, LM_ITEM_QUANTITY_AT = 32;
 
@@ -60,17 +61,27 @@ bool typist()
         // A click on grid row -k, column 1.
         TLmBaseGrid* g = lm_view->grid;
         QPoint at = g->cellRect(-k, 1).center();
-        QMouseEvent press(QEvent::MouseButtonPress, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, g->viewport()->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(g->viewport(), &press);
         return true;
     }
     switch (k) {
-    case K_DOWN: lm_record_key(40, 0); break;
-    case K_UP: lm_record_key(38, 0); break;
-    case K_ENTER: lm_record_key(13, 0); break;
-    case K_ESC: lm_record_key(27, 0); break;
-    default: lm_record_typed(static_cast<char32_t>(k)); break;
+    case K_DOWN:
+        lm_record_key(40, 0);
+        break;
+    case K_UP:
+        lm_record_key(38, 0);
+        break;
+    case K_ENTER:
+        lm_record_key(13, 0);
+        break;
+    case K_ESC:
+        lm_record_key(27, 0);
+        break;
+    default:
+        lm_record_typed(static_cast<char32_t>(k));
+        break;
     }
     return true;
 }
@@ -92,7 +103,8 @@ struct UpdateTest : ListFixture {
         wno = wopen(1, 1, 22, 78, nullptr, W_DIALOG | W_SHOWN, 0, 0, 0, 0, 0);
         ASSERT_GT(wno, 0);
         parent = winfo[wno].form;
-        grid = std::make_unique<TLmGrid>(parent, 0, 1, 1, nullptr, 0, 1, columns, nullptr, 11, 2, 70, 1, wno);
+        grid = std::make_unique<TLmGrid>(parent, 0, 1, 1, nullptr, 0, 1, columns, nullptr, 11, 2,
+                                         70, 1, wno);
         vcgridshow(grid.get());
         view.grid = grid.get();
         view.firstRow = 1;
@@ -102,7 +114,8 @@ struct UpdateTest : ListFixture {
             std::memcpy(u->key, self->fixed, 14);
             n->key = u->key;
             u->len = self->desc.var_len;
-            std::memcpy(u->rec, *self->desc.var_holder, static_cast<std::size_t>(std::min(u->len, 1400)));
+            std::memcpy(u->rec, *self->desc.var_holder,
+                        static_cast<std::size_t>(std::min(u->len, 1400)));
             u->price = get_double(u->rec, LM_ITEM_PRICE_AT);
             u->quantity = get_double(u->rec, LM_ITEM_QUANTITY_AT);
             Key rk(self->fixed, self->fixed + 14);
@@ -115,8 +128,10 @@ struct UpdateTest : ListFixture {
         d.drawNode = [](ListNode* n, int from, int first, int last) {
             auto* u = reinterpret_cast<UpdNode*>(n);
             if (from >= first && from <= last) {
-                vcgridnumber(lm_view->grid, lm_view->firstRow + from - 1, 0, u->price, "#######.##", 0);
-                vcgridnumber(lm_view->grid, lm_view->firstRow + from - 1, 1, u->quantity, "#######.##", 0);
+                vcgridnumber(lm_view->grid, lm_view->firstRow + from - 1, 0, u->price, "#######.##",
+                             0);
+                vcgridnumber(lm_view->grid, lm_view->firstRow + from - 1, 1, u->quantity,
+                             "#######.##", 0);
             }
         };
         ListContext ctx{0, &list, &view, &d, nullptr, nullptr};
@@ -125,11 +140,13 @@ struct UpdateTest : ListFixture {
         lm_list_view_end(0, 1);
 
         userlevel = 99;
-        table = lmaget(nullptr, wno, 0, 0, &price, "#######.##", nullptr, nullptr, nullptr, VC_DEFAULT,
-                       VC_DEFAULT, VC_DEFAULT, GF_REAL, nullptr, nullptr, nullptr, nullptr);
+        table =
+            lmaget(nullptr, wno, 0, 0, &price, "#######.##", nullptr, nullptr, nullptr, VC_DEFAULT,
+                   VC_DEFAULT, VC_DEFAULT, GF_REAL, nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(table);
-        ASSERT_TRUE(lmaget(table, wno, 0, 1, &quantity, "#######.##", nullptr, nullptr, nullptr, VC_DEFAULT,
-                           VC_DEFAULT, VC_DEFAULT, GF_REAL, nullptr, nullptr, nullptr, nullptr));
+        ASSERT_TRUE(lmaget(table, wno, 0, 1, &quantity, "#######.##", nullptr, nullptr, nullptr,
+                           VC_DEFAULT, VC_DEFAULT, VC_DEFAULT, GF_REAL, nullptr, nullptr, nullptr,
+                           nullptr));
         mode.mode = updMode;
         mode.wno = wno;
         mode.msgWno = wno;
@@ -235,7 +252,8 @@ TEST_F(UpdateTest, AppendModeNewLineDroppedByEsc)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // The old record's key is changed on the copy, so the rewrite finds nothing.
 void copy_with_missing_key(ListNode* from, ListNode* to)
@@ -249,7 +267,10 @@ void copy_with_missing_key(ListNode* from, ListNode* to)
 
 TEST_F(UpdateTest, RewriteOfAMissingRecordAddsItOnlyWhenAllowed)
 {
-    struct Case { bool mayAdd; int writes, items; } cases[] = {{true, 1, 11}, {false, 0, 10}};
+    struct Case {
+        bool mayAdd;
+        int writes, items;
+    } cases[] = {{true, 1, 11}, {false, 0, 10}};
     for (const Case& c : cases) {
         build(10, UM_UPDATE);
         if (IsSkipped())
@@ -284,7 +305,8 @@ TEST_F(UpdateTest, RewriteOfAMissingRecordAddsItOnlyWhenAllowed)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST_F(UpdateTest, EscOnAChangedLineWritesNothing)
 {
@@ -342,7 +364,8 @@ TEST_F(UpdateTest, KeyChangeMovesTheRecordToItsPlace)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST_F(UpdateTest, ClickOnAnotherRecordWhileALineIsReadMovesThere)
 {

@@ -13,7 +13,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace
+{
 
 const LmGridColumn cols3[] = {
     {0, 9, 10, GC_STRING1, 0, nullptr, nullptr},
@@ -27,27 +28,45 @@ struct GridFixture : ::testing::Test {
     void make(const char* const* heads, int headRows = 1, int rows = 8)
     {
         parent.resize(900, 600);
-        grid = std::make_unique<TLmGrid>(&parent, 0, headRows, 1, nullptr, 0, 1, cols3, heads,
-                                         rows, 3, 79, 2, 0);
+        grid = std::make_unique<TLmGrid>(&parent, 0, headRows, 1, nullptr, 0, 1, cols3, heads, rows,
+                                         3, 79, 2, 0);
     }
 };
 
 TEST(GridScroll, EventsBecomeKeys)
 {
-    struct Case { int action, pos, key; } cases[] = {
-        {QAbstractSlider::SliderSingleStepSub, 50, 38}, {QAbstractSlider::SliderSingleStepAdd, 50, 40},
-        {QAbstractSlider::SliderPageStepSub, 50, 33},   {QAbstractSlider::SliderPageStepAdd, 50, 34},
-        {-1, 70, 35}, {-1, 69, 40}, {-1, 51, 40}, {-1, 50, 0}, {-1, 49, 38}, {-1, 29, 38},
-        {-1, 28, 36}, {-1, 1, 36}, {-1, 100, 35},
-        {QAbstractSlider::SliderToMinimum, 50, 0}, {QAbstractSlider::SliderMove, 60, 0},
+    struct Case {
+        int action, pos, key;
+    } cases[] = {
+        {QAbstractSlider::SliderSingleStepSub, 50, 38},
+        {QAbstractSlider::SliderSingleStepAdd, 50, 40},
+        {QAbstractSlider::SliderPageStepSub, 50, 33},
+        {QAbstractSlider::SliderPageStepAdd, 50, 34},
+        {-1, 70, 35},
+        {-1, 69, 40},
+        {-1, 51, 40},
+        {-1, 50, 0},
+        {-1, 49, 38},
+        {-1, 29, 38},
+        {-1, 28, 36},
+        {-1, 1, 36},
+        {-1, 100, 35},
+        {QAbstractSlider::SliderToMinimum, 50, 0},
+        {QAbstractSlider::SliderMove, 60, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(lm_grid_scroll_key(c.action, c.pos), c.key) << "action " << c.action << " at " << c.pos;
+        EXPECT_EQ(lm_grid_scroll_key(c.action, c.pos), c.key)
+            << "action " << c.action << " at " << c.pos;
 }
 
 TEST(GridHeadings, SegmentsAndFlags)
 {
-    struct Case { const char* text; int row; const char* seg; int align, v, h; } cases[] = {
+    struct Case {
+        const char* text;
+        int row;
+        const char* seg;
+        int align, v, h;
+    } cases[] = {
         {"Price@per unit>#", 0, "Price", 2, 1, 1},
         {"Price@per unit>#", 1, "per unit", 1, 1, 0},
         {"Price@per unit>#", 2, " ", 2, 1, 1},
@@ -63,7 +82,8 @@ TEST(GridHeadings, SegmentsAndFlags)
         EXPECT_EQ(v, c.v) << c.text;
         EXPECT_EQ(h, c.h) << c.text;
     }
-    EXPECT_EQ(lm_grid_heading_segment(QByteArray(100, 'x'), 0, new int, new int, new int).size(), 80);
+    EXPECT_EQ(lm_grid_heading_segment(QByteArray(100, 'x'), 0, new int, new int, new int).size(),
+              80);
 }
 
 TEST_F(GridFixture, TwoHeadingRowsSwitchOffTheFixedHorizontalLine)
@@ -150,7 +170,8 @@ TEST_F(GridFixture, CopyOfASelection)
     const QMimeData* m = QApplication::clipboard()->mimeData();
     ASSERT_TRUE(m);
     // Counted from the right end: characters 1..3 from the end.
-    EXPECT_EQ(m->data(lm_clipboard_mime(lm_clipboard_format("LM_STRING"))), QByteArray("DE\0", 3)) << "the bytes and their end";
+    EXPECT_EQ(m->data(lm_clipboard_mime(lm_clipboard_format("LM_STRING"))), QByteArray("DE\0", 3))
+        << "the bytes and their end";
 
     grid->setCell(3, 1, "12345");
     grid->setCellDirection(3, 1, GD_LTR);

@@ -1,13 +1,14 @@
 // Menus: styles, menu records, the fitting of panel fonts and the tags.
+#include "shell/state.h"
 #include "textwin/mainwdo.h"
 #include "textwin/menu.h"
 #include "textwin/wdoform.h"
 #include "textwin/window.h"
-#include "shell/state.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(MenuStyles, DefineFindAndRefuseTwice)
 {
@@ -36,14 +37,18 @@ TEST(MenuRecords, ItemsAndWrongMarker)
     EXPECT_EQ(vcerrno, 9);
 }
 
-int noop(const LmMenuEntry*) { return 0; }
+int noop(const LmMenuEntry*)
+{
+    return 0;
+}
 
 const LmMenuEntry shortEntries[] = {
     {"Short", "", noop, 1, 0, 1, "Go", nullptr, 1, 1, 1, 1},
     {"Other", "", noop, 2, 0, 2, "Stop", nullptr, 1, 2, 1, 1},
 };
 const LmMenuEntry longEntries[] = {
-    {"Long", "", noop, 3, 0, 3, "An extremely long caption that no button can hold", nullptr, 2, 1, 2, 2},
+    {"Long", "", noop, 3, 0, 3, "An extremely long caption that no button can hold", nullptr, 2, 1,
+     2, 2},
 };
 LmMenuTable shortTable = {nullptr, "DEFAULT", "First", "", 1, shortEntries, 2};
 LmMenuTable longTable = {nullptr, "DEFAULT", "Second", "", 2, longEntries, 1};
