@@ -252,24 +252,19 @@ int clrgets(GetTable* table)
 
 namespace {
 
-// Declares a window field (grid null) or a grid-cell field.
-int add_field(TVcCustomGrid* grid, GetTable* table, int wno, int row, int col, void* var,
-              const char* picture, GetValid valid, const char* message, const char* help,
-              int attrActive, int attrInactive, int width, int flags, ChoiceList* choices,
-              GetHook preHook, GetHook postHook)
+// A new field at the end of table with the declaration's arguments; null
+// (vcerrno set) when the table is not one or memory runs out.
+GetField* declare(GetTable* table, int wno, int row, int col, void* var, const char* picture,
+                  GetValid valid, const char* message, const char* help, int width, int flags,
+                  ChoiceList* choices, GetHook preHook, GetHook postHook)
 {
-    if (!table) {
-        if (!vcdgt && !(vcdgt = tblalloc(nullptr)))
-            return -1;
-        table = vcdgt;
-    }
     if (!valid_table(table)) {
         vcerrno = VCE_BADTABLE;
-        return -1;
+        return nullptr;
     }
     GetField* f = new_field(table);
     if (!f)
-        return -1;
+        return nullptr;
     f->wno = resolve_wno(wno);
     f->row = row;
     f->col = col;
@@ -283,6 +278,24 @@ int add_field(TVcCustomGrid* grid, GetTable* table, int wno, int row, int col, v
     f->choices = choices;
     f->preHook = preHook;
     f->postHook = postHook;
+    return f;
+}
+
+// Declares a window field (grid null) or a grid-cell field.
+int add_field(TVcCustomGrid* grid, GetTable* table, int wno, int row, int col, void* var,
+              const char* picture, GetValid valid, const char* message, const char* help,
+              int attrActive, int attrInactive, int width, int flags, ChoiceList* choices,
+              GetHook preHook, GetHook postHook)
+{
+    if (!table) {
+        if (!vcdgt && !(vcdgt = tblalloc(nullptr)))
+            return -1;
+        table = vcdgt;
+    }
+    GetField* f = declare(table, wno, row, col, var, picture, valid, message, help, width, flags,
+                          choices, preHook, postHook);
+    if (!f)
+        return -1;
     const int rc = build_buffers(f, picture, flags, width, false);
     if (rc < 0)
         return -1;
@@ -359,26 +372,10 @@ GetTable* lmaget(GetTable* table, int wno, int row, int col, void* var, const ch
 {
     if (!table && !(table = tblalloc(nullptr)))
         return nullptr;
-    if (!valid_table(table)) {
-        vcerrno = VCE_BADTABLE;
-        return nullptr;
-    }
-    GetField* f = new_field(table);
+    GetField* f = declare(table, wno, row, col, var, picture, valid, message, help, width, flags,
+                          choices, preHook, postHook);
     if (!f)
         return nullptr;
-    f->wno = resolve_wno(wno);
-    f->row = row;
-    f->col = col;
-    f->var = var;
-    f->picture = picture;
-    f->message = message;
-    f->help = help;
-    f->valid = valid;
-    f->width = width;
-    f->flags = flags;
-    f->choices = choices;
-    f->preHook = preHook;
-    f->postHook = postHook;
     resolve_attributes(f, attrActive, attrInactive);
     if (flags & (GF_TEXT | GF_INTEGER | GF_REAL)) {
         if (build_buffers(f, picture, flags, width, true) < 0)
