@@ -125,3 +125,23 @@ int edit_next(const char* mask, int pos, int last)
             return k;
     return pos;
 }
+
+void edit_follow(const GetField* f, int pos, int* scroll)
+{
+    if (pos < *scroll)
+        *scroll = pos;
+    else if (f->dispWidth > 0 && pos >= *scroll + f->dispWidth)
+        *scroll = pos - f->dispWidth + 1;
+}
+
+bool edit_clearinputs(GetField* f, int n)
+{
+    bool filled = false;
+    for (int k = 0; k < n && !filled; ++k)
+        filled = isinputpos(f->mask[k]) && f->buf[k] != ' ';
+    if (filled)
+        for (int k = 0; k < n; ++k)
+            if (isinputpos(f->mask[k]))
+                f->buf[k] = ' ';
+    return filled;
+}

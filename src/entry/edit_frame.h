@@ -44,6 +44,11 @@ void edit_bounds(const char* mask, int n, int* first, int* last);
 // The input position before / after pos (pos itself when there is none).
 int edit_prev(const char* mask, int pos, int first);
 int edit_next(const char* mask, int pos, int last);
+// Moves *scroll the least that shows pos in the field's width.
+void edit_follow(const GetField* f, int pos, int* scroll);
+// Blanks the input positions of the first n characters when any holds a
+// character; true when it did.
+bool edit_clearinputs(GetField* f, int n);
 
 bool edit_isletter(int c);
 bool edit_isdigit(int c);

@@ -105,14 +105,6 @@ void open_run(Rtl& r, int c)
         --r.pos;
 }
 
-void follow(const GetField* f, int pos, int* scroll)
-{
-    if (pos < *scroll)
-        *scroll = pos;
-    else if (f->dispWidth > 0 && pos >= *scroll + f->dispWidth)
-        *scroll = pos - f->dispWidth + 1;
-}
-
 } // namespace
 
 int editrtl(GetTable* table, GetField* field, int startPos)
@@ -130,7 +122,7 @@ int editrtl(GetTable* table, GetField* field, int startPos)
         isinputpos(f->mask[startPos - 1]))
         r.pos = std::max(r.first, r.last - startPos + 1);
     int scroll = std::max(0, len - f->dispWidth);
-    follow(f, r.pos, &scroll);
+    edit_follow(f, r.pos, &scroll);
     insmode = 1;
     int full = 1;
     int key = 0;
@@ -218,18 +210,9 @@ int editrtl(GetTable* table, GetField* field, int startPos)
             int at = r.pos;
             if (delselection(key, f, &at, &scroll))
                 r.pos = std::clamp(at, r.first, r.last);
-            if ((f->flags & GF_CLEARFIRST) && e.firstKey) {
-                bool filled = false;
-                for (int k = 0; k < n; ++k)
-                    if (isinputpos(f->mask[k]) && f->buf[k] != ' ')
-                        filled = true;
-                if (filled) {
-                    for (int k = 0; k < n; ++k)
-                        if (isinputpos(f->mask[k]))
-                            f->buf[k] = ' ';
-                    r.pos = r.last;
-                    r.state = RUN_NONE;
-                }
+            if ((f->flags & GF_CLEARFIRST) && e.firstKey && edit_clearinputs(f, n)) {
+                r.pos = r.last;
+                r.state = RUN_NONE;
             }
             const int c = edit_fit(f->mask[r.pos], key);
             if (c < 0) {
@@ -270,7 +253,7 @@ int editrtl(GetTable* table, GetField* field, int startPos)
         } else {
             bell();
         }
-        follow(f, r.pos, &scroll);
+        edit_follow(f, r.pos, &scroll);
     }
     edit_leave(e);
     return key;
