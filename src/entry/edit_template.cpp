@@ -9,34 +9,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-bool any_input_filled(const GetField* f, int n)
-{
-    for (int k = 0; k < n; ++k)
-        if (isinputpos(f->mask[k]) && f->buf[k] != ' ')
-            return true;
-    return false;
-}
-
-void blank_inputs(GetField* f, int n)
-{
-    for (int k = 0; k < n; ++k)
-        if (isinputpos(f->mask[k]))
-            f->buf[k] = ' ';
-}
-
-// Keeps pos inside the visible part of the field.
-void follow(const GetField* f, int pos, int* scroll)
-{
-    if (pos < *scroll)
-        *scroll = pos;
-    else if (f->dispWidth > 0 && pos >= *scroll + f->dispWidth)
-        *scroll = pos - f->dispWidth + 1;
-}
-
-} // namespace
-
 int edittemplate(GetTable* table, GetField* field, int startPos)
 {
     EditFrame e;
@@ -51,7 +23,12 @@ int edittemplate(GetTable* table, GetField* field, int startPos)
     const int home = startOk ? startPos - 1 : first;
     int pos = std::max(home, 0);
     int scroll = f->scroll;
-    follow(f, pos, &scroll);
+    edit_follow(f, pos, &scroll);
+    // The input position at or after at, inside the field.
+    auto input_at = [&](int at) {
+        at = std::clamp(at, first, last);
+        return isinputpos(f->mask[at]) ? at : edit_next(f->mask, at, last);
+    };
     int full = 1;
     int key = 0;
     bool wasBlank = first < 0 || fieldblank(f);
@@ -72,9 +49,7 @@ int edittemplate(GetTable* table, GetField* field, int startPos)
         showfield(f);
         key = edit_getkey(e, pos, scroll, pos - scroll);
         if (const int c = edit_takeclick(e); c > 0 && first >= 0 && !fieldblank(f)) {
-            int at = scroll + c - 1;
-            at = std::clamp(at, first, last);
-            pos = isinputpos(f->mask[at]) ? at : edit_next(f->mask, at, last);
+            pos = input_at(scroll + c - 1);
             e.firstKey = 0;
             insmode = 1;
         }
@@ -115,9 +90,7 @@ int edittemplate(GetTable* table, GetField* field, int startPos)
             }
             int at = pos;
             if (delselection(key, f, &at, &scroll)) {
-                pos = std::clamp(at, first, last);
-                if (!isinputpos(f->mask[pos]))
-                    pos = edit_next(f->mask, pos, last);
+                pos = input_at(at);
             } else if (key == vckey[18]) {
                 if (pos > first)
                     pos = edit_prev(f->mask, pos, first);
@@ -140,13 +113,9 @@ int edittemplate(GetTable* table, GetField* field, int startPos)
                 continue;
             }
             int at = pos;
-            if (delselection(key, f, &at, &scroll)) {
-                pos = std::clamp(at, first, last);
-                if (!isinputpos(f->mask[pos]))
-                    pos = edit_next(f->mask, pos, last);
-            }
-            if ((f->flags & GF_CLEARFIRST) && e.firstKey && any_input_filled(f, n)) {
-                blank_inputs(f, n);
+            if (delselection(key, f, &at, &scroll))
+                pos = input_at(at);
+            if ((f->flags & GF_CLEARFIRST) && e.firstKey && edit_clearinputs(f, n)) {
                 showfield(f);
                 pos = home;
             }
@@ -176,7 +145,7 @@ int edittemplate(GetTable* table, GetField* field, int startPos)
         } else {
             bell();
         }
-        follow(f, pos, &scroll);
+        edit_follow(f, pos, &scroll);
     }
     f->scroll = scroll;
     edit_leave(e);
