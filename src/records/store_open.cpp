@@ -221,22 +221,33 @@ void mark_open(int def)
 
 bool valid_def(int def) { return def >= 0 && def < LM_MAX_FILES; }
 
+// Names def's pair from path (null keeps the name it has), closes what it
+// has open and gives the two file paths; false when def or the current
+// descriptor is missing.
+bool start_pair(int def, const char* path, std::string* data, std::string* index)
+{
+    lm_store_init();
+    if (!valid_def(def) || !lm_curr_desc)
+        return false;
+    LmFileDef& d = lm_file_defs[def];
+    if (path)
+        std::snprintf(d.name, sizeof d.name, "%s", path);
+    if (d.file_no != -1 || pairs[def].open)
+        lm_close_file(def);
+    *data = join(d.name, lm_curr_desc->data_ext);
+    *index = join(d.name, lm_curr_desc->index_ext);
+    return true;
+}
+
 } // namespace
 } // namespace lmstore
 
 int lm_open_file(int def, const char* path)
 {
     using namespace lmstore;
-    lm_store_init();
-    if (!valid_def(def) || !lm_curr_desc)
+    std::string data, index;
+    if (!start_pair(def, path, &data, &index))
         return result(LM_ERR_NOT_OPEN);
-    LmFileDef& d = lm_file_defs[def];
-    if (path)
-        std::snprintf(d.name, sizeof d.name, "%s", path);
-    if (d.file_no != -1 || pairs[def].open)
-        lm_close_file(def);
-    const std::string data = join(d.name, lm_curr_desc->data_ext);
-    const std::string index = join(d.name, lm_curr_desc->index_ext);
     const bool durable = !(lm_curr_desc->flags & LM_DESC_NO_SYNC);
 
     int code = open_pair(pairs[def], def, data, index, durable);
@@ -260,16 +271,10 @@ int lm_open_file(int def, const char* path)
 int lm_create_file(int def, const char* path)
 {
     using namespace lmstore;
-    lm_store_init();
-    if (!valid_def(def) || !lm_curr_desc)
+    std::string data, index;
+    if (!start_pair(def, path, &data, &index))
         return result(LM_ERR_NOT_OPEN);
-    LmFileDef& d = lm_file_defs[def];
-    if (path)
-        std::snprintf(d.name, sizeof d.name, "%s", path);
-    if (d.file_no != -1 || pairs[def].open)
-        lm_close_file(def);
-    const std::string data = join(d.name, lm_curr_desc->data_ext);
-    const std::string index = join(d.name, lm_curr_desc->index_ext);
+    const LmFileDef& d = lm_file_defs[def];
     if (file_exists(data) || file_exists(index))
         return result(LM_ERR_EXISTS);
 
