@@ -92,6 +92,19 @@ bool insert_key(Pair& p, const unsigned char* key, sqlite3_int64 id)
     return run(st);
 }
 
+// Runs a data-row statement that takes (id, key, rec): the update of row id
+// or its insert.
+bool write_row(Pair& p, Stmt which, sqlite3_int64 id, const Prepared& r)
+{
+    sqlite3_stmt* st = stmt(p, which);
+    if (!st)
+        return false;
+    sqlite3_bind_int64(st, 1, id);
+    sqlite3_bind_blob(st, 2, r.key, r.def->key_len, SQLITE_STATIC);
+    sqlite3_bind_blob(st, 3, r.rec, r.len, SQLITE_STATIC);
+    return run(st);
+}
+
 // The add itself: 0, 2, or 37 with everything undone.
 int add(Pair& p, const Prepared& r)
 {
@@ -157,25 +170,10 @@ int rewrite(Pair& p, const Prepared& r)
             ok = insert_key(p, r.key, id);
     }
     if (ok) {
-        sqlite3_stmt* st = stmt(p, ST_UPDATE_DATA);
-        ok = st != nullptr;
-        if (ok) {
-            sqlite3_bind_int64(st, 1, id);
-            sqlite3_bind_blob(st, 2, r.key, key_len, SQLITE_STATIC);
-            sqlite3_bind_blob(st, 3, r.rec, r.len, SQLITE_STATIC);
-            ok = run(st);
-        }
-        if (ok && sqlite3_changes(p.db) == 0) {
-            // The data row of an unreadable record was missing: put it back.
-            sqlite3_stmt* ins = stmt(p, ST_INSERT_DATA_ID);
-            ok = ins != nullptr;
-            if (ok) {
-                sqlite3_bind_int64(ins, 1, id);
-                sqlite3_bind_blob(ins, 2, r.key, key_len, SQLITE_STATIC);
-                sqlite3_bind_blob(ins, 3, r.rec, r.len, SQLITE_STATIC);
-                ok = run(ins);
-            }
-        }
+        ok = write_row(p, ST_UPDATE_DATA, id, r);
+        // The data row of an unreadable record was missing: put it back.
+        if (ok && sqlite3_changes(p.db) == 0)
+            ok = write_row(p, ST_INSERT_DATA_ID, id, r);
     }
     if (ok && commit(p)) {
         std::memcpy(p.current, r.key, static_cast<std::size_t>(key_len));
