@@ -153,7 +153,9 @@ void TVcCustomGrid::setCell(int row, int col, const QByteArray& text, const QByt
 
 std::uint8_t TVcCustomGrid::cellDirection(int row, int col) const
 {
-    return inCell(row, col) ? direction[static_cast<std::size_t>(row) * colCount_ + col] : GD_RTL;
+    if (!inCell(row, col))
+        return GD_RTL;
+    return direction[static_cast<std::size_t>(row) * colCount_ + col];
 }
 
 void TVcCustomGrid::setCellDirection(int row, int col, std::uint8_t dir)
@@ -329,6 +331,8 @@ void TVcCustomGrid::drawCell(QPainter* p, int row, int col, const QRect& rect)
         p->drawLine(b, c);
     } else {
         QColor colour = heading ? fixedTextColour : QColor(Qt::black);
+        p->setPen(colour);
+        // A hook that handles the cell keeps the colours it set.
         int handled = drawHook ? drawHook(this, col, row, r, st) : 0;
         if (!handled && highlighted) {
             bool field = st == 2 || (selected && (options & GO_DRAW_FOCUS_SELECTED) && st == 0 &&
@@ -337,7 +341,7 @@ void TVcCustomGrid::drawCell(QPainter* p, int row, int col, const QRect& rect)
             font.setBold(markStyle & GST_BOLD);
             font.setItalic(markStyle & GST_ITALIC);
         }
-        if (!handled || true) {
+        {
             const QByteArray& styles = cellStyles(row, col);
             const char* sty =
                 styles.size() == text.size() && !styles.isEmpty() ? styles.constData() : nullptr;
@@ -345,7 +349,8 @@ void TVcCustomGrid::drawCell(QPainter* p, int row, int col, const QRect& rect)
             int a = r.width() - 2;
             QFontMetrics m(font);
             int top = r.top() + std::max(0, (r.height() - m.height()) / 2);
-            p->setPen(colour);
+            if (!handled)
+                p->setPen(colour);
             if (w > a) {
                 // The end of the text, without styles.
                 int from = 0;

@@ -197,6 +197,7 @@ TEST_F(GridFixture, WheelAndScrollBarRecordKeys)
 
 TEST(GridColours, HeadingTextOnDarkBackgrounds)
 {
+    lm_colour(0);                         // the table fills itself on first use
     VcWin[40] = QColor(0, 0, 0x80);       // navy
     VcWin[41] = QColor(0xC0, 0xC0, 0xC0); // silver
     VcWin[44] = QColor(1, 2, 3);
