@@ -223,3 +223,34 @@ TEST_F(Commands, CommandWithoutItsScreenSaysSo)
 }
 
 } // namespace
+
+namespace
+{
+
+int returns_at_once(const LmMenuEntry* e)
+{
+    ran.push_back(e->command);
+    return CMD_DONE;
+}
+
+TEST_F(Commands, DefaultCommandReturningEndsTheProgram)
+{
+    lm_command_routines[1] = returns_at_once;
+    menu->EndProgram = true;
+    EXPECT_EXIT(menu->start(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Commands, EntryThatRunsAtOnceLeavesTheRunningCommandAlone)
+{
+    static LmMenuEntry atOnce = {
+        "mspt1802", "", returns_at_once, 5, ME_AT_ONCE, 0, nullptr, nullptr, 0, 0, 0, 0};
+    ran.clear();
+    menu->Running = true; // as if a command waited for a key
+    menu->chooseEntry(&atOnce, 0);
+    EXPECT_EQ(ran, std::vector<int>{5});
+    EXPECT_EQ(menu->PendingEntry, nullptr);
+    EXPECT_FALSE(menu->Switching);
+    menu->Running = false;
+}
+
+} // namespace

@@ -382,3 +382,36 @@ TEST_F(UpdateTest, ClickOnAnotherRecordWhileALineIsReadMovesThere)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(UpdateTest, AppendModeAddsATypedLineAndDropsTheNextEmptyOne)
+{
+    build(5, UM_APPEND);
+    if (IsSkipped())
+        return;
+    // A new element follows the last one of its section.
+    mode.initNode = [](ListNode* n) {
+        auto* u = reinterpret_cast<UpdNode*>(n);
+        const auto* last = reinterpret_cast<const UpdNode*>(lm_list->last);
+        std::memcpy(u->rec, last->rec, sizeof u->rec);
+        u->len = last->len;
+        std::memcpy(u->key, last->key, 14);
+        int item = u->key[10] | u->key[11] << 8;
+        u->key[10] = static_cast<unsigned char>((item + 1) & 0xFF);
+        u->key[11] = static_cast<unsigned char>((item + 1) >> 8);
+        std::memcpy(u->rec, u->key, 14);
+        n->key = u->key;
+        u->price = u->quantity = 0;
+        u->ordinal = 5;
+    };
+    script = {K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, '9', K_DOWN, K_ESC};
+    EXPECT_EQ(lm_update(nullptr, endKeys), K_ESC);
+    EXPECT_EQ(lm_update_writes, 1);
+    EXPECT_EQ(itemsInFile(), 6);
+    EXPECT_EQ(list.count, 6) << "the added element stays, the empty one after it is gone";
+    EXPECT_NE(reinterpret_cast<UpdNode*>(list.last)->price, 0.0);
+}
+
+} // namespace
