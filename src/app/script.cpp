@@ -57,6 +57,19 @@ QString directive(const QString& line, QString* rest)
     return t.left(sp);
 }
 
+// The next directive past blank lines and comments: its line, or -1 when
+// the script has run out.
+int next_directive(QString* d, QString* rest)
+{
+    while (next_line < lines.size()) {
+        int line = next_line++;
+        *d = directive(lines[line], rest);
+        if (!d->isEmpty() && !d->startsWith('#'))
+            return line;
+    }
+    return -1;
+}
+
 QString tender_path(const QString& arg)
 {
     QFileInfo fi(arg);
@@ -126,12 +139,8 @@ bool script_source()
         feed_one();
         return true;
     }
-    while (next_line < lines.size()) {
-        int line = next_line++;
-        QString rest;
-        QString d = directive(lines[line], &rest);
-        if (d.isEmpty() || d.startsWith('#'))
-            continue;
+    QString d, rest;
+    for (int line; (line = next_directive(&d, &rest)) >= 0;) {
         if (d == "keys") {
             queue_keys(line, rest);
             feed_one();
@@ -201,24 +210,18 @@ int lm_script_file_answer(QString* path)
         return -1;
     if (pending_answer < 0) {
         // The dialog was reached by a key: the next directive answers it.
-        while (next_line < lines.size()) {
-            int line = next_line++;
-            QString rest;
-            QString d = directive(lines[line], &rest);
-            if (d.isEmpty() || d.startsWith('#'))
-                continue;
-            if (d == "open" && !rest.isEmpty()) {
-                pending_answer = 1;
-                answer_path = tender_path(rest);
-            } else if (d == "cancel") {
-                pending_answer = 0;
-            } else {
-                fail(line, "the file dialog waits for \"open PATH\" or \"cancel\", not \"" + d + "\"");
-            }
-            break;
-        }
-        if (pending_answer < 0)
+        QString d, rest;
+        int line = next_directive(&d, &rest);
+        if (line < 0)
             end_run("the script ran out while the file dialog waits");
+        if (d == "open" && !rest.isEmpty()) {
+            pending_answer = 1;
+            answer_path = tender_path(rest);
+        } else if (d == "cancel") {
+            pending_answer = 0;
+        } else {
+            fail(line, "the file dialog waits for \"open PATH\" or \"cancel\", not \"" + d + "\"");
+        }
     }
     int answer = pending_answer;
     pending_answer = -1;
