@@ -177,40 +177,48 @@ unsigned char lm_unicode_to_cp1255(char16_t ch)
     return encode_with(cp1255_high, ch, true);
 }
 
-std::u16string lm_cp862_decode(std::string_view dos)
+namespace
+{
+
+// Each character of a single-byte text through to_unicode.
+std::u16string decode_text(std::string_view bytes, char16_t (*to_unicode)(unsigned char))
 {
     std::u16string out;
-    out.reserve(dos.size());
-    for (char c : dos)
-        out.push_back(lm_cp862_to_unicode(static_cast<unsigned char>(c)));
+    out.reserve(bytes.size());
+    for (char c : bytes)
+        out.push_back(to_unicode(static_cast<unsigned char>(c)));
     return out;
+}
+
+std::string encode_text(std::u16string_view text, unsigned char (*from_unicode)(char16_t))
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t c : text)
+        out.push_back(static_cast<char>(from_unicode(c)));
+    return out;
+}
+
+} // namespace
+
+std::u16string lm_cp862_decode(std::string_view dos)
+{
+    return decode_text(dos, lm_cp862_to_unicode);
 }
 
 std::string lm_cp862_encode(std::u16string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char16_t c : text)
-        out.push_back(static_cast<char>(lm_unicode_to_cp862(c)));
-    return out;
+    return encode_text(text, lm_unicode_to_cp862);
 }
 
 std::u16string lm_cp1255_decode(std::string_view ansi)
 {
-    std::u16string out;
-    out.reserve(ansi.size());
-    for (char c : ansi)
-        out.push_back(lm_cp1255_to_unicode(static_cast<unsigned char>(c)));
-    return out;
+    return decode_text(ansi, lm_cp1255_to_unicode);
 }
 
 std::string lm_cp1255_encode(std::u16string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char16_t c : text)
-        out.push_back(static_cast<char>(lm_unicode_to_cp1255(c)));
-    return out;
+    return encode_text(text, lm_unicode_to_cp1255);
 }
 
 int PrepWinStringX(const char* dos, int length, int direction, char** ansi, std::u16string* utf16)
