@@ -1,6 +1,7 @@
 // Both editions driven through script mode like a user: start, open a
 // tender through its gates, and end as each gate says.
 #include "records/record_store.h"
+#include "script_process.h"
 #include "tender/tender_file.h"
 #include "test_support.h"
 
@@ -11,8 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,54 +19,14 @@
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    QByteArray out, err;
-    QString dir;
-    QString file(const QString& name) const
-    {
-        QFile f(dir + "/" + name);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-};
+using apptest::Outcome;
+using apptest::run;
 
 QString new_dir()
 {
     QString dir = QString::fromStdString(testsupport::temp_dir());
     QFile::setPermissions(dir, QFileDevice::Permissions(0x7777)); // other users may write
     return dir;
-}
-
-// Runs an edition on a script; `as_nobody` drops to an unprivileged user.
-Outcome run(bool hebrew, const QString& dir, const QString& script, bool as_nobody = false)
-{
-    Outcome r;
-    r.dir = dir;
-    QFile f(dir + "/run.script");
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(script.toUtf8());
-    f.close();
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("HOME", dir);
-    env.insert("XDG_CONFIG_HOME", dir + "/config");
-    env.remove("XDG_RUNTIME_DIR");
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(dir);
-    if (as_nobody) {
-        p.setChildProcessModifier([] {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(99);
-        });
-    }
-    p.start(QString::fromUtf8(hebrew ? PRICORAH_EXE : PRICORA_EXE),
-            {QStringLiteral("--script"), dir + "/run.script"});
-    EXPECT_TRUE(p.waitForFinished(60000)) << "the program did not end";
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
 }
 
 QJsonObject demo(bool hebrew)

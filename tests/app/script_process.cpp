@@ -1,0 +1,54 @@
+// Running an edition on a script, for the tests that drive it from outside.
+#include "script_process.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#if defined(PRICORA_EXE) && defined(PRICORAH_EXE)
+
+namespace apptest
+{
+
+QString Outcome::file(const QString& name) const
+{
+    QFile f(dir + "/" + name);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+Outcome run(bool hebrew, const QString& dir, const QString& script, bool as_nobody)
+{
+    Outcome r;
+    r.dir = dir;
+    QFile f(dir + "/run.script");
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(script.toUtf8());
+    f.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", dir);
+    env.insert("XDG_CONFIG_HOME", dir + "/config");
+    env.remove("XDG_RUNTIME_DIR");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir);
+    if (as_nobody) {
+        p.setChildProcessModifier([] {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(99);
+        });
+    }
+    p.start(QString::fromUtf8(hebrew ? PRICORAH_EXE : PRICORA_EXE),
+            {QStringLiteral("--script"), dir + "/run.script"});
+    EXPECT_TRUE(p.waitForFinished(60000)) << "the program did not end";
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+} // namespace apptest
+
+#endif
