@@ -190,6 +190,12 @@ QString lm_opening_screen()
     int wno = open_screen();
     lm_opening_wdo = wno;
     int previous = wselect(wno);
+    // Escape, a cancelled dialog or a file that is not there ends the run.
+    auto leave = [wno] {
+        wclose(wno);
+        lm_opening_wdo = 0;
+        lm_exit(0);
+    };
     QString chosen;
     for (;;) {
         wshow(wno);
@@ -199,25 +205,16 @@ QString lm_opening_screen()
             key = getone();
         while (key != 13 && key != 27);
         lm_script_expect_file_dialog(false);
-        if (key == 27) {
-            wclose(wno);
-            lm_opening_wdo = 0;
-            lm_exit(0);
-        }
+        if (key == 27)
+            leave();
         QString path;
-        if (!lm_ask_tender_file(&path)) {
-            wclose(wno);
-            lm_opening_wdo = 0;
-            lm_exit(0);
-        }
+        if (!lm_ask_tender_file(&path))
+            leave();
         QFileInfo fi(path);
         QByteArray full = fi.absoluteFilePath().toLocal8Bit();
         std::snprintf(lm_file_choice->path, sizeof lm_file_choice->path, "%s", full.constData());
-        if (!fi.exists()) {
-            wclose(wno);
-            lm_opening_wdo = 0;
-            lm_exit(0);
-        }
+        if (!fi.exists())
+            leave();
         // The extension goes: the tender is named without it.
         char* dot = std::strrchr(lm_file_choice->path, '.');
         char* slash = std::strrchr(lm_file_choice->path, '/');
