@@ -30,7 +30,6 @@ bool stop_on_the_way(GetTable* table, GetField* f)
 {
     if (f->type == GT_TEXTBLOCK)
         return vcehook5 && isblank(f->buf);
-    (void)table;
     return f->valid && f->valid(f->buf, table) != 0;
 }
 
