@@ -17,16 +17,19 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The leading number of a buffer, blanks skipped: sign, digits and, for
-// reals, a point and decimals. The point is always "." whatever the locale.
+// The leading number of a buffer, blanks skipped: a minus, digits and, for
+// reals, a point and decimals (a plus sign is passed over). The point is
+// always "." whatever the locale.
 std::string leading_number(const char* buf, bool real)
 {
     std::string s;
     const char* p = buf;
     while (*p == ' ')
         ++p;
-    if (*p == '-' || *p == '+')
+    if (*p == '-')
         s += *p++;
+    else if (*p == '+')
+        ++p;
     while (is_digit(*p))
         s += *p++;
     if (real && *p == '.') {
@@ -39,9 +42,7 @@ std::string leading_number(const char* buf, bool real)
 
 std::int32_t read_integer(const char* buf)
 {
-    std::string s = leading_number(buf, false);
-    if (!s.empty() && s[0] == '+')
-        s.erase(0, 1);
+    const std::string s = leading_number(buf, false);
     long long v = 0;
     std::from_chars(s.data(), s.data() + s.size(), v);
     return static_cast<std::int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
@@ -50,8 +51,6 @@ std::int32_t read_integer(const char* buf)
 double read_real(const char* buf)
 {
     std::string s = leading_number(buf, true);
-    if (!s.empty() && s[0] == '+')
-        s.erase(0, 1);
     if (!s.empty() && s.back() == '.')
         s.pop_back();
     double v = 0;
