@@ -23,7 +23,6 @@ namespace {
 
 // The table being read in each window (slot 0: no window open).
 GetTable* reading[LM_MAXWIN + 1];
-int reads_running = 0;
 QPointer<TLmMemo> prompt;
 
 bool enabled(const GetField* f) { return !f->control || f->control->isEnabled(); }
@@ -147,7 +146,6 @@ int readgets(GetTable* table)
     const int slot = slot_of(wcurrent);
     GetTable* outer = reading[slot];
     reading[slot] = table;
-    ++reads_running;
     table->target = nullptr;
     table->targetState = 0;
     table->targetTextPos = 0;
@@ -250,7 +248,6 @@ int readgets(GetTable* table)
     if (startWindow > 0 && wisopen(startWindow) && wcurrent != startWindow)
         wselect(startWindow);
     reading[slot] = outer;
-    --reads_running;
     return rc;
 }
 
