@@ -36,6 +36,15 @@ int item_count(const ChoiceList* list)
     return n;
 }
 
+// Makes item i (0-based, -1 none) the current one of the field's list.
+void set_current(GetField* f, int i)
+{
+    if (auto* box = qobject_cast<TLmComboBox*>(f->listControl))
+        box->setCurrentIndex(i);
+    else if (auto* box = qobject_cast<TLmListBox*>(f->listControl))
+        box->setCurrentRow(i);
+}
+
 } // namespace
 
 int choicerows(const ChoiceList* list)
@@ -149,11 +158,7 @@ void choicectl_move(GetField* f, int delta)
     const int count = item_count(f->choices);
     if (count == 0)
         return;
-    const int to = std::clamp(choicectl_current(f) + delta, 0, count - 1);
-    if (auto* box = qobject_cast<TLmComboBox*>(f->listControl))
-        box->setCurrentIndex(to);
-    else if (auto* box = qobject_cast<TLmListBox*>(f->listControl))
-        box->setCurrentRow(to);
+    set_current(f, std::clamp(choicectl_current(f) + delta, 0, count - 1));
 }
 
 QByteArray choicectl_text(const GetField* f)
@@ -168,11 +173,4 @@ QByteArray choicectl_text(const GetField* f)
     return {};
 }
 
-void choicectl_sync(GetField* f)
-{
-    const int i = choiceindex(f) - 1;
-    if (auto* box = qobject_cast<TLmComboBox*>(f->listControl))
-        box->setCurrentIndex(i);
-    else if (auto* box = qobject_cast<TLmListBox*>(f->listControl))
-        box->setCurrentRow(i);
-}
+void choicectl_sync(GetField* f) { set_current(f, choiceindex(f) - 1); }
