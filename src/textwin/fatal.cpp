@@ -1,3 +1,5 @@
+// Fatal errors: the report of an error number, its category and place,
+// handed to the installed presenter before the program ends.
 #include "textwin/fatal.h"
 
 #include "shell/exit.h"
@@ -21,8 +23,7 @@ const LmErrorTable builtin_table = {builtin_entries, 14, builtin_categories, 10}
 const LmErrorTable* screen_table = nullptr;
 LmFatalPresenter presenter = nullptr;
 
-// The record store and the other layers keep their last error here too;
-// a report that ends the program clears them.
+// text into a fixed buffer, cut to fit.
 void copy_text(char* out, std::size_t size, const std::string& text)
 {
     std::snprintf(out, size, "%s", text.c_str());
