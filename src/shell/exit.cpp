@@ -1,3 +1,5 @@
+// Ending the program: the input drain and the exit handler run once
+// before the process exits.
 #include "shell/exit.h"
 
 #include "shell/state.h"

@@ -1,3 +1,4 @@
+// The program state shared by every layer, and the edition it runs as.
 #include "shell/state.h"
 
 #include <cstring>
