@@ -8,6 +8,11 @@
 // placed beside the field's control (LmWantEditCtrl picks its kind).
 void choicectl_create(GetField* field);
 
+// Places the list control beside the field (a memo field), or at the field's
+// grid cell 1.5 cell heights higher (a grid field, whose row may change
+// between reads); a combo box stands over the field, ending at its right edge.
+void choicectl_place(GetField* field);
+
 // Index of the list control's current item, -1 when none.
 int choicectl_current(const GetField* field);
 // Moves the current item by delta (clamped to the list).

@@ -4,6 +4,7 @@
 
 #include "textwin/cellfont.h"
 #include "textwin/controls.h"
+#include "textwin/grid.h"
 #include "textwin/celltext.h"
 #include "textwin/vcmemo.h"
 #include "textwin/wdoform.h"
@@ -83,12 +84,35 @@ int choicetake(GetField* f, const char* shown)
     return -1;
 }
 
+namespace {
+
+// The window form that holds the field's control (a grid may sit on a panel).
+TWdoForm* form_of(const GetField* f)
+{
+    for (QWidget* w = f->control ? f->control->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* form = qobject_cast<TWdoForm*>(w))
+            return form;
+    return nullptr;
+}
+
+// Where the field shows, in the form's coordinates: its memo, or its grid
+// cell.
+QRect field_rect(const GetField* f, TWdoForm* form)
+{
+    if (auto* grid = qobject_cast<TVcCustomGrid*>(f->control)) {
+        const QRect cell = grid->cellRect(f->row, f->col);
+        return QRect(grid->viewport()->mapTo(form, cell.topLeft()), cell.size());
+    }
+    return f->control->geometry();
+}
+
+} // namespace
+
 void choicectl_create(GetField* f)
 {
-    auto* form = qobject_cast<TWdoForm*>(f->control ? f->control->parentWidget() : nullptr);
+    TWdoForm* form = form_of(f);
     if (!form)
         return;
-    const QRect field = f->control->geometry();
     const float cw = form->CharWidth;
     const float ch = form->CharHeight;
     const int sb = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -103,8 +127,7 @@ void choicectl_create(GetField* f)
             box->addStoredItem(QByteArray(i->shown ? i->shown : ""));
             widest = std::max(widest, fm.horizontalAdvance(lm_cell_paint_text(i->shown)));
         }
-        const int w = widest + static_cast<int>(2 * cw) + sb + 2 + 4;
-        box->setGeometry(field.right() + 1 - w, field.top(), w, field.height());
+        box->resize(widest + static_cast<int>(2 * cw) + sb + 2 + 4, field_rect(f, form).height());
         box->setCurrentIndex(current);
         std::string shown = f->buf;
         shown.erase(0, std::min(shown.size(), shown.find_first_not_of(' ')));
@@ -122,15 +145,7 @@ void choicectl_create(GetField* f)
         int w = static_cast<int>(longest * cw) + 4;
         if (count > rows)
             w += sb + 2 + 4;
-        const int h = static_cast<int>(rows * (ch + 4));
-        int top = field.top();
-        if (top + h > form->height())
-            top = form->height() - h;
-        top = std::max(0, top);
-        int left = field.left() - w;
-        if (left < 0)
-            left = field.right() + 1;
-        box->setGeometry(left, top, w, h);
+        box->resize(w, static_cast<int>(rows * (ch + 4)));
         if (current >= 0)
             box->setCurrentRow(current);
         list = box;
@@ -142,6 +157,37 @@ void choicectl_create(GetField* f)
     pal.setColor(QPalette::Text, Qt::black);
     list->setPalette(pal);
     f->listControl = list;
+    choicectl_place(f);
+}
+
+void choicectl_place(GetField* f)
+{
+    QWidget* list = f->listControl;
+    TWdoForm* form = form_of(f);
+    if (!list || !form)
+        return;
+    const QRect field = field_rect(f, form);
+    const int w = list->width();
+    const int h = list->height();
+    if (qobject_cast<TLmComboBox*>(list)) {
+        // Over the field, ending at its right edge.
+        list->setGeometry(field.right() + 1 - w, field.top(), w, field.height());
+        return;
+    }
+    int top = field.top();
+    int left;
+    if (fieldingrid(f)) {
+        // At the cell, one and a half cell heights higher.
+        top -= static_cast<int>(1.5f * form->CharHeight);
+        left = std::max(0, std::min(field.left(), form->width() - w));
+    } else {
+        left = field.left() - w;
+        if (left < 0)
+            left = field.right() + 1;
+    }
+    if (top + h > form->height())
+        top = form->height() - h;
+    list->move(left, std::max(0, top));
 }
 
 int choicectl_current(const GetField* f)

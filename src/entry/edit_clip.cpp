@@ -1,11 +1,14 @@
 // The clipboard keys of a field and the deletion of a mouse selection in its
 // control.
 #include "entry/edit_frame.h"
+#include "entry/gridfield.h"
 #include "entry/picture.h"
 #include "entry/readgets.h"
+#include "entry/symbols.h"
 
 #include "textwin/clipboard.h"
 #include "textwin/codepage.h"
+#include "textwin/grid.h"
 #include "textwin/keys.h"
 #include "textwin/vcmemo.h"
 
@@ -70,6 +73,49 @@ std::string number_text(const std::string& text)
     return s;
 }
 
+// Whether the picture has literal positions within the buffer: a template
+// keeps them in place, so a deletion blanks input positions instead of
+// closing up.
+bool has_literals(const GetField* f)
+{
+    const int n = std::min<int>(static_cast<int>(std::strlen(f->buf)),
+                                static_cast<int>(std::strlen(f->mask)));
+    for (int k = 0; k < n; ++k)
+        if (!isinputpos(f->mask[k]))
+            return true;
+    return false;
+}
+
+// Deletes characters [from, to) of the field's grid cell text from the
+// buffer, as the grid deletes a selection in the field being edited.
+void grid_delete(GetField* f, const QByteArray& cell, int from, int to, int* pos, int* scroll)
+{
+    const int len = static_cast<int>(std::strlen(f->buf));
+    if (numeric_var(f) || f->type == GT_NUMERIC) {
+        // Separators go; a point inside the selection stays.
+        const QByteArray cut = cell.mid(from, to - from);
+        std::string rest = cell.left(from).toStdString();
+        if (cut.contains(static_cast<char>(vcsym[0])))
+            rest += static_cast<char>(vcsym[0]);
+        rest += cell.mid(to).toStdString();
+        store_text(f, number_text(rest));
+        const int bp = numdecpos(f->buf);
+        *pos = (bp < 0 ? len : bp) - 1;
+        return;
+    }
+    const int a = std::clamp(*scroll + from, 0, len);
+    const int b = std::clamp(*scroll + to, a, len);
+    if (f->type == GT_TEMPLATE || has_literals(f)) {
+        for (int k = a; k < b; ++k)
+            if (isinputpos(f->mask[k]))
+                f->buf[k] = ' ';
+    } else {
+        // Right to left: the text left of the selection closes up to the right.
+        store_text(f, std::string(f->buf, a) + std::string(f->buf + b));
+    }
+    *pos = f->type == GT_TEMPLATE ? a : std::max(a, b - 1);
+}
+
 } // namespace
 
 void clipfield(int key, GetField* f)
@@ -77,10 +123,14 @@ void clipfield(int key, GetField* f)
     if (!f || !f->buf)
         return;
     QWidget* owner = f->control;
+    auto* grid = qobject_cast<TVcCustomGrid*>(f->control);
+    int from = 0, to = 0;
+    const bool selected = grid && gridfield_selection(f, &from, &to);
+    const QByteArray cell = selected ? grid->cellText(f->row, f->col) : QByteArray();
     if (key == K_COPY) {
         std::string text = f->buf;
         if (numeric_var(f))
-            text = trim(text);
+            text = selected && from < to ? cell.mid(from, to - from).toStdString() : trim(text);
         DataToClipboard(owner, text.c_str(), static_cast<int>(text.size()), format_of(f),
                         direction_of(f));
         return;
@@ -91,8 +141,20 @@ void clipfield(int key, GetField* f)
     int size = 0;
     if (!FromClipboard(owner, &data, &size, format_of(f), direction_of(f)) || !data)
         return;
-    const std::string text = data;
+    std::string text = data;
     std::free(data);
+    if (selected) {
+        // The text takes the selected part's place in the cell.
+        if (numeric_var(f)) {
+            text = cell.left(from).toStdString() + text + cell.mid(to).toStdString();
+        } else {
+            const int len = static_cast<int>(std::strlen(f->buf));
+            const int a = std::clamp(f->scroll + from, 0, len);
+            const int b = std::clamp(f->scroll + to, a, len);
+            text = std::string(f->buf, a) + text + std::string(f->buf + b);
+        }
+        vcgridunselect(grid);
+    }
     if (numeric_var(f)) {
         const std::string number = number_text(text);
         if (f->flags & GF_INTEGER) {
@@ -124,6 +186,23 @@ void clipfield(int key, GetField* f)
 int delselection(int key, GetField* f, int* pos, int* scroll)
 {
     (void)key;
+    if (auto* grid = qobject_cast<TVcCustomGrid*>(f->control)) {
+        // Only a selection in the field's column is the field's; it is
+        // cleared whether or not anything could be deleted.
+        if (grid->selCol < 0 || grid->selCol != f->col || !f->buf)
+            return 0;
+        int from = 0, to = 0;
+        const QByteArray cell = grid->cellText(f->row, f->col);
+        if (gridfield_selection(f, &from, &to) && from < to && fieldcanedit(f) &&
+            !isblank(cell.constData())) {
+            grid_delete(f, cell, from, to, pos, scroll);
+            edit_follow(f, *pos, scroll);
+            f->scroll = *scroll;
+            showfield(f);
+        }
+        vcgridunselect(grid);
+        return 1;
+    }
     auto* memo = qobject_cast<TVcMemo*>(f->control);
     if (!memo || memo->SelLength <= 0 || !f->buf)
         return 0;

@@ -1,6 +1,7 @@
 // The shared frame of the field editors.
 #include "entry/edit_frame.h"
 
+#include "entry/gridfield.h"
 #include "entry/readgets.h"
 #include "textwin/grid.h"
 #include "textwin/keys.h"
@@ -37,6 +38,7 @@ void edit_leave(EditFrame& e)
         e.memo->setCaret(-1, false);
         e.memo->setSelection(0, 0);
     } else if (auto* grid = qobject_cast<TVcCustomGrid*>(e.f->control)) {
+        gridfield_leave(e.f);
         vcgridunselect(grid);
     }
 }
@@ -60,6 +62,8 @@ int edit_getkey(EditFrame& e, int pos, int scroll, int caret)
     vcfkey = e.firstKey;
     if (e.memo)
         e.memo->setCaret(caret, insmode != 0);
+    else if (fieldingrid(e.f))
+        gridfield_caret(e.f, caret, insmode != 0);
     int key = pushed_key;
     pushed_key = 0;
     if (!key)
@@ -70,7 +74,9 @@ int edit_getkey(EditFrame& e, int pos, int scroll, int caret)
 
 int edit_takeclick(EditFrame& e)
 {
-    if (!e.memo || e.memo->clickPos <= 0)
+    if (!e.memo)
+        return gridfield_takeclick(e.f);
+    if (e.memo->clickPos <= 0)
         return 0;
     const int c = e.memo->clickPos;
     e.memo->clickPos = 0;

@@ -170,6 +170,10 @@ int addgridget(TVcCustomGrid* grid, GetTable* table, int wno, int row, int col, 
 // editor; null until then).
 extern int (*vctextblockload)(GetField* field);
 
+// Moves a text-block field's editor to line `line` of the field's rows at
+// pixel x of the clicked cell (set by the text editor; null until then).
+extern void (*vctextblockclick)(GetField* field, int line, int x);
+
 // True when the field's control is a grid.
 bool fieldingrid(const GetField* field);
 

@@ -3,6 +3,7 @@
 // target; waiting on a view-only field.
 #include "entry/choicectl.h"
 #include "entry/edit_frame.h"
+#include "entry/gridfield.h"
 #include "entry/readgets.h"
 
 #include "textwin/cells.h"
@@ -38,8 +39,16 @@ bool stop_on_the_way(GetTable* table, GetField* f)
 int read_choice(GetTable* table, GetField* f, int* key)
 {
     auto* combo = qobject_cast<TLmComboBox*>(f->listControl);
-    if (combo && f->control)
+    auto* grid = qobject_cast<TVcCustomGrid*>(f->control);
+    // A grid stays in view; only its caret goes while the list is up.
+    const std::uint8_t savedCaret = grid ? grid->showCaret : 0;
+    if (grid) {
+        grid->showCaret = 0;
+        gridfield_caret(f, -1, false);
+        choicectl_place(f);
+    } else if (combo && f->control) {
         f->control->hide();
+    }
     choicectl_sync(f);
     f->listControl->show();
     f->listControl->raise();
@@ -75,7 +84,9 @@ int read_choice(GetTable* table, GetField* f, int* key)
         combo->ShownText = shown.isEmpty() ? QByteArray(" ") : shown;
     }
     f->listControl->hide();
-    if (f->control)
+    if (grid)
+        grid->showCaret = savedCaret;
+    else if (f->control)
         f->control->show();
     *key = k;
     return typing ? 1 : 0;
@@ -112,14 +123,19 @@ int run_editor(GetTable* table, GetField* f, int start)
 int viewfield(GetField* f)
 {
     auto* memo = qobject_cast<TVcMemo*>(f->control);
+    auto* grid = qobject_cast<TVcCustomGrid*>(f->control);
     if (memo)
         memo->setCaret(static_cast<int>(memo->fieldText().size()), false);
+    else if (grid && f->type != GT_TEXTBLOCK)
+        gridfield_caret(f, static_cast<int>(grid->cellText(f->row, f->col).size()), false);
     for (;;) {
         const int k = getone();
         if (k == vckey[2] || k == vckey[3] || k == vckey[6] || k == vckey[7] || k == vckey[8] ||
             k == vckey[9] || k == vckey[22] || k == vckey[21] || k == 13) {
             if (memo)
                 memo->setCaret(-1, false);
+            else if (grid)
+                gridfield_leave(f);
             return k;
         }
         bell();
@@ -198,6 +214,8 @@ int readfield(GetTable* table, GetField* f)
         if (f->listControl) {
             if (memo)
                 memo->setFocus();
+            else if (grid)
+                grid->setFocus();
             if (!canEdit) {
                 result = viewfield(f);
                 typing = false;
@@ -208,6 +226,8 @@ int readfield(GetTable* table, GetField* f)
         if (typing) {
             if (memo)
                 memo->setFocus();
+            else if (grid)
+                grid->setFocus();
             if (f->type == GT_TEXTBLOCK)
                 result = canEdit && f->valid ? f->valid(f->buf, table) : viewfield(f);
             else

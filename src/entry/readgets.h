@@ -37,6 +37,17 @@ void showprompt(GetTable* table, const char* text);
 // The table being read in window wno (0: no window), null when none.
 GetTable* wreadtable(int wno);
 
+// The mouse jump of a field control: a click into field while table is read
+// in the field's window sets the table's target, its direction and a target
+// text position of 0, and returns the direction (+1 forward, -1 back). 0 when
+// nothing happens: a key is already recorded, the field's window is not the
+// current one or is not reading table, the field is the one being read, or
+// it is not in the table (the target is then cleared).
+int vcjumptarget(GetTable* table, GetField* field);
+// Records the key that walks towards a target: Enter forward, the back key
+// of vckey slot 28 backward.
+void vcjumpkey(int direction);
+
 // True for the keys that end every editor: back, next, window groups,
 // accept, abort and Enter.
 bool isexitkey(int key);

@@ -2,6 +2,8 @@
 // or abandoned, the global hooks, window groups, mouse jumps and prompts.
 #include "entry/readgets.h"
 
+#include "entry/gridfield.h"
+
 #include "textwin/cells.h"
 #include "textwin/celltext.h"
 #include "textwin/grid.h"
@@ -45,16 +47,35 @@ bool reachable_forward(const GetField* from, const GetField* target)
 
 int slot_of(int wno) { return wno >= 1 && wno <= LM_MAXWIN ? wno : 0; }
 
-// A click into another field of the table being read: walk there, each
-// field on the way checking its value (the read loop passes them over).
+// A click into a field control: the walk to the clicked field.
 void mouse_jump(TVcMemo* memo)
 {
     auto* field = static_cast<GetField*>(memo->Field);
     auto* table = static_cast<GetTable*>(memo->Table);
-    if (lm_keyhit_out || !field || !table || field->wno != wcurrent)
+    if (!field || !table)
         return;
+    if (const int direction = vcjumptarget(table, field))
+        vcjumpkey(direction);
+}
+
+struct JumpInstaller {
+    JumpInstaller()
+    {
+        TVcMemo::FocusRoutine = mouse_jump;
+        lm_grid_field_click = gridfield_click;
+    }
+} install_jump;
+
+} // namespace
+
+GetTable* wreadtable(int wno) { return reading[slot_of(wno)]; }
+
+int vcjumptarget(GetTable* table, GetField* field)
+{
+    if (lm_keyhit_out || !table || !field || field->wno != wcurrent)
+        return 0;
     if (reading[slot_of(wcurrent)] != table || field == table->current)
-        return;
+        return 0;
     int direction = 0;
     for (GetField* f = table->first; f && !direction; f = f->next) {
         if (f == table->current)
@@ -64,22 +85,19 @@ void mouse_jump(TVcMemo* memo)
     }
     if (!direction) {
         table->target = nullptr;
-        return;
+        return 0;
     }
-    auto* form = qobject_cast<TWdoForm*>(memo->parentWidget());
-    lm_send_keydown(form, direction > 0 ? 13 : vckey[28]);
     table->target = field;
     table->targetState = direction;
     table->targetTextPos = 0;
+    return direction;
 }
 
-struct JumpInstaller {
-    JumpInstaller() { TVcMemo::FocusRoutine = mouse_jump; }
-} install_jump;
-
-} // namespace
-
-GetTable* wreadtable(int wno) { return reading[slot_of(wno)]; }
+void vcjumpkey(int direction)
+{
+    TWdoForm* form = wisopen(wcurrent) ? winfo[wcurrent].form : nullptr;
+    lm_send_keydown(form, direction > 0 ? 13 : vckey[28]);
+}
 
 bool isexitkey(int key)
 {

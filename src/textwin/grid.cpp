@@ -20,6 +20,7 @@
 #include <cmath>
 
 LmGridListHooks lm_grid_list_hooks = {};
+int (*lm_grid_field_click)(TVcCustomGrid* grid, int row, int col) = nullptr;
 bool lm_grid_drag = false;
 TLmBaseGrid* lm_grid_head_clicked = nullptr;
 

@@ -222,6 +222,12 @@ struct LmGridListHooks {
 };
 extern LmGridListHooks lm_grid_list_hooks;
 
+// A left click on a data cell, offered to the entry layer first: nonzero when
+// the cell belongs to an entry field of the window's read and the click was
+// taken there (a jump to the field, or the cursor placed in the field being
+// read), so that the grid does nothing more with it. Null until set.
+extern int (*lm_grid_field_click)(TVcCustomGrid* grid, int row, int col);
+
 // Global drag flag of the list grids and the grid whose heading was clicked
 // while it was not the active list's grid.
 extern bool lm_grid_drag;

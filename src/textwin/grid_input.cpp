@@ -377,6 +377,8 @@ void TVcBaseGrid::mousePressEvent(QMouseEvent* event)
     clickRow = row;
     vcgridunselect(this);
     lm_grid_drag = !blank_text(cellText(row, col));
+    if (lm_grid_field_click)
+        lm_grid_field_click(this, row, col);
 }
 
 void TVcBaseGrid::mouseDoubleClickEvent(QMouseEvent* event)
@@ -425,6 +427,12 @@ void TLmBaseGrid::gridClick(QMouseEvent* event, bool dbl)
     clickCol = col;
     clickRow = row;
     lm_grid_drag = !blank_text(cellText(row, col));
+    if ((!blank || (opts >= 0 && (opts & 0x0A) != 0x02)) && lm_grid_field_click &&
+        lm_grid_field_click(this, row, col)) {
+        if (afterClick)
+            afterClick(this, event);
+        return;
+    }
     const bool reading = lm_grid_list_hooks.readingInGrid && lm_grid_list_hooks.readingInGrid(this);
     if (reading && (!blank || (opts >= 0 && (opts & 0x0A) != 0x02))) {
         if (lm_grid_list_hooks.fieldClick)
