@@ -114,9 +114,11 @@ void showprompt(GetTable* table, const char* text)
     }
     if (!text || !*text || !table || !table->current || !table->current->control)
         return;
-    QWidget* field = table->current->control;
+    const GetField* f = table->current;
+    QWidget* field = f->control;
     QWidget* parent = field->parentWidget();
-    auto* form = qobject_cast<TWdoForm*>(parent);
+    // The metrics of the field's window, also for a grid on a panel.
+    auto* form = wisopen(f->wno) ? winfo[f->wno].form : qobject_cast<TWdoForm*>(parent);
     const float cw = form ? form->CharWidth : 8;
     const float ch = form ? form->CharHeight : 16;
     auto* memo = new TLmMemo(parent);
@@ -127,12 +129,18 @@ void showprompt(GetTable* table, const char* text)
     memo->setPalette(pal);
     const int w = static_cast<int>(std::strlen(text) * cw);
     const int h = static_cast<int>(1.5f * ch);
-    int left = field->x();
-    int top = field->y() + static_cast<int>(ch) + 3;
+    // A grid field shows in its cell.
+    QRect at = field->geometry();
+    if (auto* grid = qobject_cast<TVcCustomGrid*>(field); grid && grid->inCell(f->row, f->col)) {
+        const QRect cell = grid->cellRect(f->row, f->col);
+        at = QRect(grid->viewport()->mapTo(parent, cell.topLeft()), cell.size());
+    }
+    int left = at.x();
+    int top = at.y() + static_cast<int>(ch) + 3;
     if (left + w > parent->width())
         left = std::max(0, parent->width() - w);
-    if (top + h > parent->height() && field->y() - h >= 0)
-        top = field->y() - h;
+    if (top + h > parent->height() && at.y() - h >= 0)
+        top = at.y() - h;
     memo->setGeometry(left, top, w, h);
     memo->setStoredText(QByteArray(text));
     memo->show();

@@ -17,6 +17,7 @@
 #include "textwin/window.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <cstdint>
 #include <cstdlib>
@@ -610,6 +611,57 @@ TEST_P(GridFields, ASelectionDraggedWithTheMouseIsDeleted)
     fx.keys({K_ACT, DEL, 'X', K_LOOK});
     EXPECT_EQ(readgets(fx.table), ACCEPT);
     EXPECT_EQ(u(fx.look.buf), "abX__fgh");
+}
+
+TEST_P(GridFields, ShiftWithArrowsSelectsFromTheCaretOfTheFieldBeingRead)
+{
+    TLmGrid* g = makeGrid();
+    cell(g, 2, 1, GF_TEXT, "xxxxxxxx", "abcdefgh", 0, GD_LTR);
+    auto shiftLeft = [&]() {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::ShiftModifier);
+        QApplication::sendEvent(g, &press);
+    };
+    actions = {[&]() {
+        // The caret stands after the fifth character.
+        shiftLeft();
+        shiftLeft();
+        EXPECT_EQ(g->selCol, 1);
+        EXPECT_EQ(g->selStartRow, 2);
+        EXPECT_EQ(std::min(g->selStartPos, g->selEndPos), 3);
+        EXPECT_EQ(std::max(g->selStartPos, g->selEndPos), 5);
+    }};
+    fx.keys({K_HOME, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, K_ACT, DEL, K_LOOK});
+    EXPECT_EQ(readgets(fx.table), ACCEPT);
+    EXPECT_EQ(u(fx.look.buf), "abc__fgh");
+}
+
+TEST_P(GridFields, APromptStandsBelowTheFieldsCell)
+{
+    auto* panel = new QWidget(form);
+    panel->setGeometry(0, 40, form->width(), form->height() - 40);
+    panel->show();
+    TLmGrid* g = makeGrid(panel);
+    g->setCellDirection(2, 1, GD_LTR);
+    texts.push_back("abcd");
+    ASSERT_EQ(addgridget(g, fx.table, -1, 2, 1, texts.back().data(), "xxxx", nullptr, "a code",
+                         nullptr, VC_DEFAULT, VC_DEFAULT, -1, GF_TEXT, nullptr, nullptr, nullptr),
+              0);
+    actions = {[&]() {
+        TLmMemo* prompt = nullptr;
+        for (TLmMemo* m : panel->findChildren<TLmMemo*>())
+            if (m->isVisible())
+                prompt = m;
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->storedText(), QByteArray("a code"));
+        const QRect cell = g->cellRect(2, 1);
+        const QPoint at = g->viewport()->mapTo(panel, cell.topLeft());
+        EXPECT_EQ(prompt->x(), std::min(at.x(), panel->width() - prompt->width()));
+        EXPECT_EQ(prompt->y(), at.y() + static_cast<int>(form->CharHeight) + 3);
+        EXPECT_EQ(prompt->width(), static_cast<int>(6 * form->CharWidth));
+    }};
+    fx.keys({K_ACT, K_LOOK});
+    EXPECT_EQ(readgets(fx.table), ACCEPT);
+    EXPECT_EQ(actionAt, 1u);
 }
 
 TEST_P(GridFields, ClipboardKeysWorkOnTheGridsSelection)
