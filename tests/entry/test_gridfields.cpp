@@ -17,6 +17,7 @@
 #include "textwin/window.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <cstdint>
@@ -71,6 +72,14 @@ int valid(char*, GetTable* t)
         return 1;
     }
     return 0;
+}
+
+// Stands in for the text editor of a text block: keys until one ends it.
+int read_block(char*, GetTable*)
+{
+    for (;;)
+        if (const int k = getone(); isexitkey(k))
+            return k;
 }
 
 int checked_target = -2;
@@ -249,6 +258,8 @@ TEST_P(GridFields, AClickOnAnotherFieldWalksThereCheckingTheFieldsBetween)
         {"backward to the first grid field", 4, 2, {0, 0, 0, 0}, "432", -1, 2, {0, 1, 1, 1}},
         {"a refusal on the way ends the walk there", 2, 4, {0, 0, 1, 0}, "23", 1, 3,
          {0, 1, 2, 0}},
+        {"backward from the grid to the window field", 3, 1, {0, 0, 0, 0}, "321", -1, 1,
+         {1, 1, 1, 0}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -269,7 +280,12 @@ TEST_P(GridFields, AClickOnAnotherFieldWalksThereCheckingTheFieldsBetween)
         int step = 0;
         fx.onEmpty = [&]() {
             if (++step == 1) {
-                click(g, clicked->row, clicked->col);
+                if (TVcMemo* m = Fixture::memo(clicked)) {
+                    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+                    QApplication::sendEvent(m, &in);
+                } else {
+                    click(g, clicked->row, clicked->col);
+                }
                 EXPECT_EQ(fx.table->target, clicked);
                 EXPECT_EQ(fx.table->targetState, r.state);
                 return true;
@@ -320,7 +336,9 @@ TEST_P(GridFields, InTheActiveListOnlyTheCurrentRecordsFieldsAreJumpedTo)
     // The current record stands on rows 2 and 3; the other rows are others.
     lm_grid_list_hooks.activeGrid = []() { return active; };
     lm_grid_list_hooks.inCurrent = [](TLmBaseGrid*, int row) { return row == 2 || row == 3; };
-    lm_grid_list_hooks.rowClick = [](TLmBaseGrid*, int row, int, bool) { rowClicks.push_back(row); };
+    lm_grid_list_hooks.rowClick = [](TLmBaseGrid*, int row, int, bool) {
+        rowClicks.push_back(row);
+    };
     for (int c = 0; c < 3; ++c)
         cell(g, 2, c, GF_TEXT, "xxxx", "ab__", 0, GD_LTR, 0, nullptr, true);
     g->setCell(3, 2, "cd");
@@ -364,7 +382,8 @@ TEST_P(GridFields, TextBlockGridClicksJumpOrMoveTheTextEditor)
     lines.clear();
     vctextblockclick = [](GetField*, int line, int) { lines.push_back(line); };
     const int widths[] = {20};
-    auto* g = new TVcBaseGrid(form, 0, 1.0f, -1, nullptr, 1, nullptr, widths, 1, 5, 1, 0, 8, fx.wno);
+    auto* g =
+        new TVcBaseGrid(form, 0, 1.0f, -1, nullptr, 1, nullptr, widths, 1, 5, 1, 0, 8, fx.wno);
     vcgridshow(g);
     texts.push_back(b("____"));
     ASSERT_EQ(addget(fx.table, -1, 1, 2, texts.back().data(), "xxxx", valid, nullptr, nullptr,
@@ -374,11 +393,8 @@ TEST_P(GridFields, TextBlockGridClicksJumpOrMoveTheTextEditor)
     // keys until one ends it.
     static char state[4];
     char block[16] = "one\x10two\x7F";
-    ASSERT_EQ(addgridget(g, fx.table, -1, 1, 0, block, state, [](char*, GetTable*) -> int {
-                  for (;;)
-                      if (const int k = getone(); isexitkey(k))
-                          return k;
-              }, nullptr, nullptr, VC_DEFAULT, VC_DEFAULT, -1, 0, nullptr, pre, nullptr),
+    ASSERT_EQ(addgridget(g, fx.table, -1, 1, 0, block, state, read_block, nullptr, nullptr,
+                         VC_DEFAULT, VC_DEFAULT, -1, 0, nullptr, pre, nullptr),
               0);
     g->setCell(1, 0, "one");
     g->setCell(2, 0, "two");
