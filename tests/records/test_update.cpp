@@ -291,8 +291,9 @@ TEST_F(UpdateTest, RewriteOfAMissingRecordAddsItOnlyWhenAllowed)
         lm_update(nullptr, endKeys);
         EXPECT_EQ(lm_update_writes, c.writes) << "may add " << c.mayAdd;
         EXPECT_EQ(itemsInFile(), c.items) << "may add " << c.mayAdd;
-        if (!c.mayAdd)
+        if (!c.mayAdd) {
             EXPECT_GT(lm_bell_count, bells) << "the write error is shown";
+        }
         EXPECT_FALSE(list.flags & LL_MAY_ADD);
         TearDown();
         keys.clear();

@@ -9,8 +9,21 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+namespace {
+// The offscreen platform cannot raise windows and says so on every raise();
+// that line drowns the test output, so it alone is dropped.
+QtMessageHandler default_handler = nullptr;
+void quiet_handler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains(QLatin1String("does not support raise()")))
+        return;
+    default_handler(type, context, text);
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
+    default_handler = qInstallMessageHandler(quiet_handler);
     const char* display = std::getenv("DISPLAY");
     if (!std::getenv("QT_QPA_PLATFORM") && (!display || !*display))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -70,8 +70,9 @@ TEST_F(Windows, OperationsOnAClosedSlotChangeNothing)
     } ops[] = {{"wclose", wclose}, {"wshow", wshow}, {"whide", whide}, {"wselect", wselect}};
     for (auto& o : ops) {
         EXPECT_EQ(o.op(7), -1) << o.name;
-        if (o.op != wselect)
+        if (o.op != wselect) {
             EXPECT_EQ(o.op(0), 0) << o.name << " with window 0";
+        }
     }
     EXPECT_EQ(wat(7, 1, 1), -1);
     EXPECT_EQ(wparms(7), -1);
@@ -130,7 +131,7 @@ TEST_F(Windows, Wbound)
     };
     for (const Case& c : cases) {
         int a = wopen(0, 0, c.height - 1, c.width - 1, nullptr,
-                      W_DIALOG | (c.border ? W_BORDER : 0), c.rows, c.cols, 0, 0, 0);
+                      W_DIALOG | (c.border ? int(W_BORDER) : 0), c.rows, c.cols, 0, 0, 0);
         ASSERT_GT(a, 0);
         WINF& w = winfo[a];
         w.firstcol = c.firstcol;
