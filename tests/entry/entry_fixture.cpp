@@ -3,12 +3,16 @@
 
 #include "shell/state.h"
 #include "textwin/cellfont.h"
+#include "textwin/clipboard.h"
+#include "textwin/codepage.h"
 #include "textwin/cells.h"
 #include "textwin/keys.h"
 #include "textwin/vcmemo.h"
 #include "textwin/window.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace entrytest {
 
@@ -56,6 +60,48 @@ bool empty_queue()
 }
 
 } // namespace
+
+GetTable* the_table = nullptr;
+std::string visits;
+int validated[8];
+int refusals[8];
+
+int index_of(const GetField* f)
+{
+    int i = 0;
+    for (GetField* g = the_table->first; g; g = g->next, ++i)
+        if (g == f)
+            return i;
+    return -1;
+}
+
+int pre(GetTable* t)
+{
+    visits += static_cast<char>('1' + index_of(t->current));
+    return 0;
+}
+
+int valid(char*, GetTable* t)
+{
+    const int i = index_of(t->current);
+    ++validated[i];
+    if (refusals[i] > 0) {
+        --refusals[i];
+        return 1;
+    }
+    return 0;
+}
+
+std::string clipboard(unsigned format)
+{
+    char* data = nullptr;
+    int size = 0;
+    if (!FromClipboard(nullptr, &data, &size, format, LM_DIR_LTR) || !data)
+        return "<none>";
+    std::string s = data;
+    std::free(data);
+    return s;
+}
 
 std::string b(const char* s)
 {

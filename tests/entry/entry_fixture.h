@@ -28,6 +28,22 @@ struct Look {
     int bells = 0;
 };
 
+// Which fields a read entered (as the digits of their positions, from 1),
+// how often each was validated, and how many refusals each still has to
+// give. `the_table` names the table whose fields are counted.
+extern GetTable* the_table;
+extern std::string visits;
+extern int validated[8];
+extern int refusals[8];
+// Position of a field in the_table, from 0; -1 when it is not there.
+int index_of(const GetField* f);
+// A pre-hook that records the visit and a validation that counts and refuses.
+int pre(GetTable* t);
+int valid(char*, GetTable* t);
+
+// The clipboard's text in `format`, or "<none>".
+std::string clipboard(unsigned format);
+
 // Blanks written as "_" in tables.
 std::string b(const char* s);
 std::string u(const std::string& s);

@@ -42,17 +42,6 @@ protected:
         return fx.table->last;
     }
 
-    static std::string clipboard(unsigned format)
-    {
-        char* data = nullptr;
-        int size = 0;
-        if (!FromClipboard(nullptr, &data, &size, format, LM_DIR_LTR) || !data)
-            return "<none>";
-        std::string s = data;
-        std::free(data);
-        return s;
-    }
-
     Fixture fx;
     std::string textvar;
     std::int32_t integer = 0;

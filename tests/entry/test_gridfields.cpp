@@ -41,39 +41,6 @@ const LmGridColumn columns[] = {
     {24, 35, 12, GC_STRING1, 0, nullptr, nullptr},
 };
 
-// What the fields of a table did: the order of their reads and their
-// validations, and the refusals each still has to give.
-GetTable* the_table = nullptr;
-std::string visits;
-int validated[8];
-int refusals[8];
-
-int index_of(const GetField* f)
-{
-    int i = 0;
-    for (GetField* g = the_table->first; g; g = g->next, ++i)
-        if (g == f)
-            return i;
-    return -1;
-}
-
-int pre(GetTable* t)
-{
-    visits += static_cast<char>('1' + index_of(t->current));
-    return 0;
-}
-
-int valid(char*, GetTable* t)
-{
-    const int i = index_of(t->current);
-    ++validated[i];
-    if (refusals[i] > 0) {
-        --refusals[i];
-        return 1;
-    }
-    return 0;
-}
-
 // Stands in for the text editor of a text block: keys until one ends it.
 int read_block(char*, GetTable*)
 {
@@ -218,17 +185,6 @@ protected:
         g->selStartRow = g->selEndRow = row;
         g->selStartPos = from;
         g->selEndPos = to;
-    }
-
-    static std::string clipboard(unsigned format)
-    {
-        char* data = nullptr;
-        int size = 0;
-        if (!FromClipboard(nullptr, &data, &size, format, LM_DIR_LTR) || !data)
-            return "<none>";
-        std::string s = data;
-        std::free(data);
-        return s;
     }
 
     Fixture fx;

@@ -28,39 +28,6 @@ namespace {
 constexpr int BACK = 271, NEXT = 9, ENTER = 13, ACCEPT = 10, ABORT = 368, ESC = 27;
 constexpr int N = 4;
 
-// What the fields did: the order in which they were read ("1213"), how often
-// each was validated, and how many refusals each still has to give.
-std::string visits;
-int validated[8];
-int refusals[8];
-GetTable* the_table = nullptr;
-
-int index_of(const GetField* f)
-{
-    int i = 0;
-    for (GetField* g = the_table->first; g; g = g->next, ++i)
-        if (g == f)
-            return i;
-    return -1;
-}
-
-int pre(GetTable* t)
-{
-    visits += static_cast<char>('1' + index_of(t->current));
-    return 0;
-}
-
-int valid(char*, GetTable* t)
-{
-    const int i = index_of(t->current);
-    ++validated[i];
-    if (refusals[i] > 0) {
-        --refusals[i];
-        return 1;
-    }
-    return 0;
-}
-
 int hook3_once(GetTable* t)
 {
     static bool again = true;
