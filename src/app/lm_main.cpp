@@ -12,6 +12,7 @@
 #include "shell/exit.h"
 #include "shell/state.h"
 #include "shell/texts.h"
+#include "textwin/activation.h"
 #include "textwin/cellfont.h"
 #include "textwin/cells.h"
 #include "textwin/codepage.h"
@@ -194,6 +195,9 @@ int lm_main(int, char**, int edition)
         return -1;
     TWdoForm* f = winfo[main].form;
     f->setCaptionText(lm_state->title);
+    // Saved windows come back when another process asks for the program; a second
+    // copy finds the endpoint taken and runs without it.
+    lm_activation_install();
     // 2, 11, 18. The menu tables, style "Main" and the menu bar whose loop runs the commands.
     lm_commands_install(main);
     // 17. Exit handler and the input drain.
