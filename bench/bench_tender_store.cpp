@@ -240,15 +240,29 @@ int main(int argc, char** argv)
     high[0] = 'S' + 1;
     sqlite3_bind_blob(scan, 1, key, 2, SQLITE_STATIC);
     sqlite3_bind_blob(scan, 2, high, 1, SQLITE_STATIC);
+    // A reader has to take each record's bytes out of SQLite, as the store
+    // does into the caller's buffers; only measuring the length would
+    // leave the rows untouched and flatter the raw side.
     long long rn = 0, rbytes = 0;
+    std::vector<unsigned char> rec_buf;
+    unsigned rsum = 0; // keeps the copies from being optimised away
     while (sqlite3_step(scan) == SQLITE_ROW) {
+        const void* rec = sqlite3_column_blob(scan, 1);
+        int len = sqlite3_column_bytes(scan, 1);
+        if (rec_buf.size() < static_cast<std::size_t>(len))
+            rec_buf.resize(static_cast<std::size_t>(len));
+        if (len > 0)
+            std::memcpy(rec_buf.data(), rec, static_cast<std::size_t>(len));
         ++rn;
-        rbytes += sqlite3_column_bytes(scan, 1);
+        rbytes += len;
+        rsum += len > 0 ? rec_buf[static_cast<std::size_t>(len) - 1] : 0;
     }
     sqlite3_finalize(scan);
     raw_exec("COMMIT");
     double raw_scan = ms_since(t);
     raw_close();
+    static volatile unsigned sink;
+    sink = rsum;
     if (n != rn || bytes != rbytes)
         std::printf("scan mismatch: store %lld records / %lld bytes, sqlite %lld / %lld\n", n,
                     bytes, rn, rbytes);

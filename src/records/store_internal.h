@@ -3,6 +3,7 @@
 #pragma once
 #include "records/record_store.h"
 
+#include <cstddef>
 #include <sqlite3.h>
 #include <string>
 
@@ -62,6 +63,13 @@ struct Pair {
     // A read transaction is kept open between reads (nobody else can
     // write the pair); it ends before every write.
     bool reading = false;
+
+    // The whole-record buffer last handed to a holder and its size, so
+    // that reads reuse it instead of reallocating it for every record.
+    // Trusted only while the holder still holds that very buffer.
+    char** grown_holder = nullptr;
+    char* grown_buf = nullptr;
+    std::size_t grown_size = 0;
 };
 
 extern Pair pairs[LM_MAX_FILES];

@@ -42,12 +42,21 @@ int deliver_row(Pair& p, sqlite3_stmt* st)
             std::memset(desc->fixed_buf + fixed, 0, static_cast<std::size_t>(def.fixed_len - fixed));
     }
     if (def.variable && (desc->flags & LM_DESC_VARIABLE) && desc->var_holder) {
-        void* buf = *desc->var_holder;
-        if (lmalloc(&buf, static_cast<std::size_t>(len) + 1) < 0)
-            lm_fatal(lm_place("lmct1pcr", 44), 1, 0);
-        *desc->var_holder = static_cast<char*>(buf);
+        const std::size_t need = static_cast<std::size_t>(len) + 1;
+        char* buf = *desc->var_holder;
+        bool known = buf && desc->var_holder == p.grown_holder && buf == p.grown_buf;
+        if (!known || p.grown_size < need) {
+            void* grown = buf;
+            if (lmalloc(&grown, need) < 0)
+                lm_fatal(lm_place("lmct1pcr", 44), 1, 0);
+            buf = static_cast<char*>(grown);
+            *desc->var_holder = buf;
+            p.grown_holder = desc->var_holder;
+            p.grown_buf = buf;
+            p.grown_size = need;
+        }
         std::memcpy(buf, rec, static_cast<std::size_t>(len));
-        static_cast<char*>(buf)[len] = 0;
+        buf[len] = 0;
         desc->var_len = len;
     } else {
         desc->var_len = fixed;
