@@ -27,7 +27,9 @@ namespace {
 // exclusive locking for both. 0 or SQLite's code; *db is set either way.
 int connect(const std::string& data, const std::string& index, bool create, sqlite3** db)
 {
-    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // The store's own state is single-threaded, so SQLite's per-call
+    // connection mutex buys nothing and costs on every row read.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(data.c_str(), db, flags, nullptr);
     if (rc != SQLITE_OK)
         return rc;
