@@ -89,7 +89,9 @@ struct lm_file_desc {
     int data_no;               // data-file number from the open (-1: not open)
     int key_no;                // number of the file's index (data_no + 1)
     char* fixed_buf;           // receives the fixed part of a record read
-    char** var_holder;         // holds the buffer for a whole record; the store grows it
+    // Holds the buffer for a whole record; the store grows it and reuses it
+    // between reads. A caller that frees it must set *var_holder to null.
+    char** var_holder;
     unsigned char flags;       // LM_DESC_*
     int var_len;               // length of the last whole record read, 0 after a failed read
     char data_ext[5];          // ".lrm" for a tender
