@@ -263,6 +263,7 @@ int main(int argc, char** argv)
     raw_close();
     static volatile unsigned sink;
     sink = rsum;
+    (void)sink;
     if (n != rn || bytes != rbytes)
         std::printf("scan mismatch: store %lld records / %lld bytes, sqlite %lld / %lld\n", n,
                     bytes, rn, rbytes);
