@@ -1,5 +1,7 @@
 // Start-up of both editions: lm_main and the records it creates.
 #pragma once
+#include "records/record_store.h"
+
 #include <cstdint>
 
 // State of the tender-file choice made by the opening screen.
@@ -7,7 +9,7 @@ struct LmFileChoice {
     char ext[8];          // ".lrm"
     const char* text1;    // text 1728
     const char* text2;    // text 1729
-    char path[261];       // chosen path without extension
+    char path[LM_NAME_MAX + 1]; // chosen path without extension
     int n1, n2;           // 200, 150
     int flag1, flag2;     // 1, 1
 };

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <cstring>
+#include <string>
 
 const char* lm_maker_support_address = "support@pricora.example";
 int lm_opening_wdo = 0;
@@ -211,17 +212,19 @@ QString lm_opening_screen()
         if (!lm_ask_tender_file(&path))
             leave();
         QFileInfo fi(path);
-        QByteArray full = fi.absoluteFilePath().toLocal8Bit();
-        std::snprintf(lm_file_choice->path, sizeof lm_file_choice->path, "%s", full.constData());
         if (!fi.exists())
             leave();
+        std::string base = fi.absoluteFilePath().toLocal8Bit().toStdString();
         // The extension goes: the tender is named without it.
-        char* dot = std::strrchr(lm_file_choice->path, '.');
-        char* slash = std::strrchr(lm_file_choice->path, '/');
-        if (dot && (!slash || dot > slash))
-            *dot = '\0';
-        if (lm_check_writable(lm_file_choice->path) == 0)
+        const auto dot = base.rfind('.'), slash = base.rfind('/');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+            base.resize(dot);
+        // The check refuses a name too long to be held whole, so the copy
+        // below never cuts it.
+        if (lm_check_writable(base.c_str()) == 0) {
+            std::snprintf(lm_file_choice->path, sizeof lm_file_choice->path, "%s", base.c_str());
             break;
+        }
     }
     chosen = QString::fromLocal8Bit(lm_file_choice->path);
     char first = static_cast<char>(std::toupper(static_cast<unsigned char>(lm_file_choice->path[0])));

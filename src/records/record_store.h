@@ -19,7 +19,7 @@ enum : int {
     LM_ERR_NOT_FOUND = 101,    // no record satisfies the search / no more in the set
     LM_ERR_REWRITE_FAILED = 105, // rewrite: the update failed (reported as fatal)
     LM_ERR_DEFINITION = 900,   // open: the file on disk has another definition
-    LM_ERR_UNREADABLE = -1,    // the record found cannot be read (its variable part)
+    LM_ERR_UNREADABLE = -1,    // (never returned: an unreadable record is damage)
 
     // Codes of this store beyond the ones above; none of them ends the program.
     LM_ERR_READ_ONLY = 701,    // open / create: the pair (or its folder) is not writable
@@ -30,6 +30,8 @@ enum : int {
     LM_ERR_NO_SLOT = 706,      // store not initialised, or all file slots in use
     LM_ERR_EXISTS = 707,       // create: a file of the pair already exists
     LM_ERR_CREATE_FAILED = 708, // create: the pair could not be written
+    LM_ERR_FOREIGN_JOURNAL = 709, // open: the data file's journal belongs to another pair
+    LM_ERR_BAD_NAME = 710,     // open / create: the path is longer than LM_NAME_MAX
 };
 
 // ---------------------------------------------------------------------------
@@ -40,6 +42,7 @@ enum : int {
     LM_MAX_SEGMENTS = 8,
     LM_KEY_MAX = 32,           // longest key in bytes
     LM_RECORD_MAX = 1 << 20,   // longest record accepted by add / rewrite
+    LM_NAME_MAX = 259,         // longest pair name (path without extension)
     LM_DEF_TENDER = 0,         // the tender pair
     LM_DEF_REPORT = 1,         // the report engine's temporary pair (same layout)
 };
@@ -58,7 +61,7 @@ struct LmKeySegment {
 
 // One kind of file. The key is the segments laid end to end, in order.
 struct LmFileDef {
-    char name[260];            // path of the pair without extension
+    char name[LM_NAME_MAX + 1]; // path of the pair without extension
     int file_no;               // number assigned at open; -1 when closed
     int fixed_len;             // length of the fixed part of a record
     int variable;              // 1: records may be longer than the fixed part
@@ -112,9 +115,17 @@ extern int isam_err;
 // "Reads" below means: the fixed part goes into fixed_buf (zero-filled past
 // the end of a shorter record) and, for a variable-length file with a
 // holder, the whole record into *var_holder (grown to length + 1, NUL after
-// it) with its length in var_len. A read that returns -1 still moves the
-// current position to the record it found. Failed reads set var_len to 0.
+// it) with its length in var_len. Failed reads set var_len to 0.
 // Keys passed as targets are in index form (lm_key_transform), key_len bytes.
+//
+// Pairs come from outside and are treated as untrusted: the open checks
+// that both files hold exactly the store's tables, that no record is lost
+// or cut and that the index holds every record under the record's own key,
+// before anything else is read. A record that cannot be read whole, or any
+// failure of SQLite met while reading afterwards, is damage: it is never
+// passed over as a missing record. Such a read takes the damaged-index path
+// (message, index file deleted, program ends with exit code 0), and the next
+// open rebuilds the index or refuses the pair.
 
 // Initialises the store once (later calls do nothing). A failure is reported
 // as fatal error 1 ("lmct1pcr (194)" after text 1704) and ends the program.
@@ -122,16 +133,22 @@ int lm_store_init();
 
 // Opens the pair name + data_ext / name + index_ext of the current
 // descriptor with definition `def` (path null: keep the definition's name).
-// A missing or damaged index file is rebuilt from the data file first.
+// A missing index file, or one that disagrees with the data file, is
+// rebuilt from the data file first.
 // Returns 0 and sets the definition's file_no and the descriptor's data_no /
-// key_no; 14 when the data file is missing or damaged; 900 when the pair was
-// made with another definition (the pair is left closed); LM_ERR_READ_ONLY
-// when it cannot be written. When another program holds the pair the busy
+// key_no; 14 when the data file is missing or damaged, holds anything but
+// the store's tables, or a record of it is lost, cut or shares its key with
+// another (neither file is changed); 900 when the pair was made with another
+// definition (the pair is left closed); LM_ERR_READ_ONLY when it cannot be
+// written; LM_ERR_FOREIGN_JOURNAL when a journal beside the data file was
+// made for another file (it is neither played back nor deleted);
+// LM_ERR_BAD_NAME when path is longer than LM_NAME_MAX. When another program holds the pair the busy
 // window is shown (store_ui.h) and the program ends with exit code 0.
 // A pair already open under `def` is closed first.
-// A data file shorter than the header in it says (a cut copy) opens, so
-// that the caller can measure it (lm_file_size), but every read from it
-// gives LM_ERR_READ_FAILED and an add is a write failure (37).
+// A data file shorter than the header in it says, or than a header at all
+// (an empty file), is a cut copy: it opens, so that the caller can measure
+// it (lm_file_size), but nothing is read from it or written to it: every
+// read gives LM_ERR_READ_FAILED and an add is a write failure (37).
 int lm_open_file(int def, const char* path);
 
 // Creates a new empty pair for definition `def` (path null: the definition's
@@ -145,9 +162,13 @@ int lm_create_file(int def, const char* path = nullptr);
 int lm_close_file(int def);
 
 // Rebuilds the index file name + index_ext of definition `def` from its data
-// file name + data_ext. The pair must not be open. The old index file is
-// replaced only once the new one is complete. 0, or 14 when the data file is
-// missing or unreadable, 12 when another program holds it.
+// file name + data_ext, each record under the key it carries. The pair must
+// not be open. The old index file is replaced only once the new one is
+// complete; the data file is only read. 0; 14 (nothing changed) when the
+// data file is missing, cut or damaged, a record of it cannot be read whole,
+// two records share a key, or records were lost (ids with a gap, or the old
+// index of the pair has seen newer records); 12 when another program holds
+// it; LM_ERR_FOREIGN_JOURNAL as for lm_open_file.
 int lm_rebuild_file(int def, const char* data_ext, const char* index_ext);
 
 // Physical size in bytes of the current data file; -1 (isam_err set) when
@@ -155,37 +176,37 @@ int lm_rebuild_file(int def, const char* data_ext, const char* index_ext);
 long long lm_file_size();
 
 // Reads the record whose key equals `target`. 0, 101 (position unchanged),
-// -1 (record unreadable), LM_ERR_READ_FAILED.
+// LM_ERR_READ_FAILED (a cut copy). Damage takes the damaged-index path.
 int lm_get_equal(const void* target);
 
 // Reads the first record whose key is >= `target`. As lm_get_equal.
 int lm_get_ge(const void* target);
 
 // Starts the set of keys equal to `target` in their first `n` bytes
-// (0 <= n <= key_len; 0 is the whole file) and reads its first readable
-// record; unreadable records are skipped. 0 or 101.
+// (0 <= n <= key_len; 0 is the whole file) and reads its first record. 0 or
+// 101 (LM_ERR_READ_FAILED on a cut copy). Damage takes the damaged-index path.
 int lm_first_in_set(const void* target, int n);
 
-// Reads the next readable record of the current set after the current
-// record. 0, or 101 at the end of the set (the position stays). Any other
-// failure of the index takes the damaged-index path: message, index file
-// deleted, program ends with exit code 0.
+// Reads the next record of the current set after the current record. 0,
+// or 101 at the end of the set (the position stays). Any other failure, and
+// a record that cannot be read, takes the damaged-index path: message,
+// index file deleted, program ends with exit code 0.
 int lm_next_in_set();
 
-// As lm_first_in_set from the end: reads the set's last readable record.
+// As lm_first_in_set from the end: reads the set's last record.
 int lm_last_in_set(const void* target, int n);
 
 // As lm_next_in_set, backwards.
 int lm_prev_in_set();
 
 // Starts a set of length `n` at the current record (its key's first n bytes)
-// and reads it again as the first of the set (skipping it when it cannot be
-// read). LM_ERR_NO_CURRENT when there is no current record.
+// and reads it again as the first of the set. LM_ERR_NO_CURRENT when there
+// is no current record.
 int lm_restart_set(int n);
 
 // Read the first / last record of the file in key order and make the whole
 // file the current set (so lm_next_in_set / lm_prev_in_set walk all of it).
-// 0, 101 on an empty file, -1, LM_ERR_READ_FAILED.
+// 0, 101 on an empty file, LM_ERR_READ_FAILED (a cut copy).
 int lm_first_record();
 int lm_last_record();
 

@@ -61,6 +61,7 @@ const char* const sql_text[lmstore::ST_COUNT] = {
     "BEGIN",
     "COMMIT",
     "ROLLBACK",
+    "UPDATE main.pair_info SET writes = writes + 1 WHERE id = 1",
 };
 #undef READ_COLS
 
@@ -169,8 +170,12 @@ bool file_cut(const std::string& path)
     // count at 28, valid when the counter at 92 matches the one at 24.
     unsigned char h[100];
     std::ifstream f(path, std::ios::binary);
-    if (!f.read(reinterpret_cast<char*>(h), sizeof h))
+    if (!f)
         return false;
+    // Shorter than the header itself (an empty file included): SQLite would
+    // take it for a new database and write one into it.
+    if (!f.read(reinterpret_cast<char*>(h), sizeof h))
+        return true;
     auto be32 = [&](int at) {
         return static_cast<std::uint32_t>(h[at]) << 24 | static_cast<std::uint32_t>(h[at + 1]) << 16 |
                static_cast<std::uint32_t>(h[at + 2]) << 8 | h[at + 3];

@@ -32,6 +32,7 @@ enum Stmt : int {
     ST_BEGIN_READ,   // deferred: takes no lock until the first read
     ST_END_READ,
     ST_ROLLBACK,
+    ST_TOUCH,        // counts a write in the data file's pair_info (see journal_belongs)
     ST_COUNT
 };
 
@@ -114,7 +115,8 @@ bool key_not_indexed(const LmFileDef& def, const unsigned char* key);
 std::string definition_text(const LmFileDef& def);
 
 // Delivers the row `st` stands on to the current descriptor and makes it
-// the current record: 0, or -1 when the record cannot be read.
+// the current record: 0. A record that cannot be read (row gone, too short,
+// another key inside) is damage: the damaged-index path ends the program.
 int deliver_row(Pair& p, sqlite3_stmt* st);
 
 // Runs one statement to completion; SQLite's code.
@@ -123,13 +125,54 @@ int exec(sqlite3* db, const char* sql);
 // File helpers (portable).
 bool file_exists(const std::string& path);
 bool file_writable(const std::string& path);
-// True when the file is shorter than the SQLite header in it says.
+// True when the file is shorter than the SQLite header in it says, or
+// shorter than that header (an existing file only).
 bool file_cut(const std::string& path);
 
 // Schema: application ids of the two files and the format version.
 constexpr int DATA_APP_ID = 0x50724C44;   // "PrLD"
 constexpr int INDEX_APP_ID = 0x50724C58;  // "PrLX"
-constexpr int FORMAT_VERSION = 1;
+constexpr int FORMAT_VERSION = 2;
+
+// ---- untrusted files (store_guard.cpp) -----------------------------------
+
+// Longest time one store operation may keep SQLite busy before it is
+// interrupted (and the operation fails); tests lower it.
+extern int statement_limit_ms;
+// Starts the time of an operation.
+void guard_arm();
+// Settings for a connection to a file from outside, before its first read:
+// defensive mode, untrusted schema, no triggers, views or extensions, cell
+// size checks, bounded value lengths and a time bound on statements.
+// SQLite's code.
+int harden_connection(sqlite3* db);
+// SQLITE_OK when schema `schema` of db holds exactly the objects of a data
+// file (data_file) or an index file, SQLITE_CORRUPT when not, or the error.
+int schema_is_ours(sqlite3* db, const char* schema, bool data_file);
+// The CREATE statement of the data file's pair_info table.
+const char* data_schema_sql();
+// True when a journal that SQLite would play back lies beside `data`.
+bool journal_hot(const std::string& data);
+// LM_OK when no journal lies beside `data` or it belongs to it;
+// LM_ERR_FOREIGN_JOURNAL when it was made for another file (or the data
+// file cannot say which is its own). Reads only.
+int journal_belongs(const std::string& data);
+
+// ---- consistency of a pair (store_verify.cpp) ----------------------------
+
+// Checks the records of the data file (schema `data`): ids dense from 1,
+// every record whole and long enough for its key. With an index (schema
+// `index`, may be null), checks that it holds exactly one entry per
+// indexed record, under the record's own key. LM_OK; LM_ERR_MISSING when a
+// record is damaged or lost (no rebuild can help); LM_ERR_DAMAGED when only
+// the index disagrees; LM_ERR_CANNOT_OPEN when busy. `each`, when given, is
+// called with every indexed record's id and index-form key in id order
+// (the rebuild fills its new index from it) and returns SQLite's code.
+using VerifyEach = int (*)(void* ctx, sqlite3_int64 id, const unsigned char* key);
+int verify_pair(sqlite3* db, const LmFileDef& def, const char* data, const char* index,
+                VerifyEach each = nullptr, void* ctx = nullptr);
+// True when rc is SQLite's word for a busy or locked file.
+bool sqlite_busy(int rc);
 
 // Applies the connection settings (exclusive locking, journal, durability).
 int configure_connection(sqlite3* db, bool durable);

@@ -12,8 +12,11 @@ namespace lmstore {
 
 int configure_connection(sqlite3* db, bool durable)
 {
+    // EXTRA, not FULL: a commit ends by deleting the journals, and only
+    // EXTRA syncs the folder afterwards; without it a power cut right after
+    // the commit can bring a journal back and undo an acknowledged write.
     const char* sql = durable ? "PRAGMA main.journal_mode=DELETE; PRAGMA idx.journal_mode=DELETE;"
-                                "PRAGMA main.synchronous=FULL; PRAGMA idx.synchronous=FULL;"
+                                "PRAGMA main.synchronous=EXTRA; PRAGMA idx.synchronous=EXTRA;"
                                 "PRAGMA main.cache_size=-16384; PRAGMA idx.cache_size=-8192;"
                               : "PRAGMA main.journal_mode=DELETE; PRAGMA idx.journal_mode=DELETE;"
                                 "PRAGMA main.synchronous=OFF; PRAGMA idx.synchronous=OFF;"
@@ -24,7 +27,8 @@ int configure_connection(sqlite3* db, bool durable)
 namespace {
 
 // Opens `data` (without creating it) and attaches `index` as "idx", with
-// exclusive locking for both. 0 or SQLite's code; *db is set either way.
+// exclusive locking for both, as files from outside. 0 or SQLite's code;
+// *db is set either way.
 int connect(const std::string& data, const std::string& index, bool create, sqlite3** db)
 {
     // The store's own state is single-threaded, so SQLite's per-call
@@ -34,6 +38,9 @@ int connect(const std::string& data, const std::string& index, bool create, sqli
     if (rc != SQLITE_OK)
         return rc;
     sqlite3_extended_result_codes(*db, 1);
+    rc = harden_connection(*db);
+    if (rc != SQLITE_OK)
+        return rc;
     // Applies to every database attached later as well.
     rc = exec(*db, "PRAGMA locking_mode=EXCLUSIVE");
     if (rc != SQLITE_OK)
@@ -49,11 +56,7 @@ int connect(const std::string& data, const std::string& index, bool create, sqli
     return rc;
 }
 
-bool busy(int rc)
-{
-    rc &= 0xFF;
-    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
-}
+bool busy(int rc) { return sqlite_busy(rc); }
 
 // A query of one row; fills the callback's columns. SQLite's code, or
 // SQLITE_NOTFOUND when there is no row.
@@ -91,6 +94,10 @@ std::string column_blob(sqlite3_stmt* st, int i)
 // The checks of an open connection that holds the exclusive lock.
 int check_pair(sqlite3* db, const LmFileDef& def)
 {
+    // Nothing is read from a file whose schema is not exactly ours.
+    int rc = schema_is_ours(db, "main", true);
+    if (rc != SQLITE_OK)
+        return busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_MISSING;
     int app = 0, version = 0;
     std::string definition, pair_id;
     if (query_row(db, "PRAGMA main.application_id", [&](sqlite3_stmt* st) { app = sqlite3_column_int(st, 0); }) ||
@@ -104,21 +111,25 @@ int check_pair(sqlite3* db, const LmFileDef& def)
                       pair_id = column_blob(st, 1);
                   }))
         return LM_ERR_MISSING;
-    sqlite3_int64 newest = 0;
-    if (query_row(db, "SELECT coalesce(max(id), 0) FROM main.records",
-                  [&](sqlite3_stmt* st) { newest = sqlite3_column_int64(st, 0); }))
-        return LM_ERR_MISSING;
     if (definition != definition_text(def))
         return LM_ERR_DEFINITION;
 
-    // The index must belong to this data file, have its definition and
-    // know its newest record; anything else is repaired by a rebuild.
-    int iapp = 0;
+    // The index must be one of ours, belong to this data file, have its
+    // definition and agree with it record for record; anything else is
+    // repaired by a rebuild.
+    rc = schema_is_ours(db, "idx", false);
+    if (rc != SQLITE_OK)
+        return busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_DAMAGED;
+    int iapp = 0, iversion = 0;
     std::string idef, iid;
-    sqlite3_int64 last = -1;
     if (query_row(db, "PRAGMA idx.application_id", [&](sqlite3_stmt* st) { iapp = sqlite3_column_int(st, 0); }) ||
-        iapp != INDEX_APP_ID)
+        query_row(db, "PRAGMA idx.user_version", [&](sqlite3_stmt* st) { iversion = sqlite3_column_int(st, 0); }) ||
+        iapp != INDEX_APP_ID || iversion != FORMAT_VERSION)
         return LM_ERR_DAMAGED;
+    sqlite3_int64 newest = 0, last = -1;
+    if (query_row(db, "SELECT coalesce(max(id), 0) FROM main.records",
+                  [&](sqlite3_stmt* st) { newest = sqlite3_column_int64(st, 0); }))
+        return LM_ERR_MISSING;
     if (query_row(db, "SELECT definition, pair_id, last_id FROM idx.pair_info WHERE id = 1",
                   [&](sqlite3_stmt* st) {
                       idef = column_text(st, 0);
@@ -126,12 +137,13 @@ int check_pair(sqlite3* db, const LmFileDef& def)
                       last = sqlite3_column_int64(st, 2);
                   }))
         return LM_ERR_DAMAGED;
-    if (idef != definition || iid != pair_id || last != newest)
+    if (idef != definition || iid != pair_id)
         return LM_ERR_DAMAGED;
-    int rc = query_row(db, "SELECT count(*) FROM (SELECT 1 FROM idx.keys LIMIT 1)", [](sqlite3_stmt*) {});
-    if (rc != SQLITE_OK)
-        return LM_ERR_DAMAGED;
-    return LM_OK;
+    // The index has seen records the data file no longer holds: records
+    // were lost (a data file older than its index), which no rebuild mends.
+    if (last > newest)
+        return LM_ERR_MISSING;
+    return verify_pair(db, def, "main", "idx");
 }
 
 // Tells apart which file made a failed first read: 14 data, 15 index.
@@ -171,6 +183,9 @@ int open_pair(Pair& p, int def, const std::string& data, const std::string& inde
         p.index_path = index;
         return LM_OK;
     }
+    // SQLite plays a journal back into whatever file carries its name.
+    if (int code = journal_belongs(data); code != LM_OK)
+        return code;
     sqlite3* db = nullptr;
     int rc = connect(data, index, false, &db);
     if (rc != SQLITE_OK) {
@@ -224,13 +239,16 @@ void mark_open(int def)
 bool valid_def(int def) { return def >= 0 && def < LM_MAX_FILES; }
 
 // Names def's pair from path (null keeps the name it has), closes what it
-// has open and gives the two file paths; false when def or the current
-// descriptor is missing.
-bool start_pair(int def, const char* path, std::string* data, std::string* index)
+// has open and gives the two file paths. LM_OK; LM_ERR_NOT_OPEN when def or
+// the current descriptor is missing; LM_ERR_BAD_NAME (nothing changed) when
+// the path is longer than a name may be.
+int start_pair(int def, const char* path, std::string* data, std::string* index)
 {
     lm_store_init();
     if (!valid_def(def) || !lm_curr_desc)
-        return false;
+        return LM_ERR_NOT_OPEN;
+    if (path && std::strlen(path) > LM_NAME_MAX)
+        return LM_ERR_BAD_NAME;
     LmFileDef& d = lm_file_defs[def];
     if (path)
         std::snprintf(d.name, sizeof d.name, "%s", path);
@@ -238,7 +256,7 @@ bool start_pair(int def, const char* path, std::string* data, std::string* index
         lm_close_file(def);
     *data = join(d.name, lm_curr_desc->data_ext);
     *index = join(d.name, lm_curr_desc->index_ext);
-    return true;
+    return LM_OK;
 }
 
 } // namespace
@@ -248,16 +266,20 @@ int lm_open_file(int def, const char* path)
 {
     using namespace lmstore;
     std::string data, index;
-    if (!start_pair(def, path, &data, &index))
-        return result(LM_ERR_NOT_OPEN);
+    if (int code = start_pair(def, path, &data, &index); code != LM_OK)
+        return result(code);
     const bool durable = !(lm_curr_desc->flags & LM_DESC_NO_SYNC);
 
     int code = open_pair(pairs[def], def, data, index, durable);
     // A busy pair is not rebuilt: the other program is using its index.
     if (code == LM_ERR_MISSING || code == LM_ERR_DAMAGED || code == LM_ERR_DAMAGED_40 ||
         code == LM_ERR_DAMAGED_124) {
-        if (lm_rebuild_file(def, lm_curr_desc->data_ext, lm_curr_desc->index_ext) == LM_OK)
+        const int rebuilt = lm_rebuild_file(def, lm_curr_desc->data_ext, lm_curr_desc->index_ext);
+        if (rebuilt == LM_OK)
             code = open_pair(pairs[def], def, data, index, durable);
+        else if (rebuilt == LM_ERR_MISSING || rebuilt == LM_ERR_FOREIGN_JOURNAL)
+            code = rebuilt; // the data file itself is at fault
+
     }
     if (code == LM_ERR_CANNOT_OPEN && (!file_exists(data) || !file_exists(index)))
         code = LM_ERR_MISSING;
@@ -274,8 +296,8 @@ int lm_create_file(int def, const char* path)
 {
     using namespace lmstore;
     std::string data, index;
-    if (!start_pair(def, path, &data, &index))
-        return result(LM_ERR_NOT_OPEN);
+    if (int code = start_pair(def, path, &data, &index); code != LM_OK)
+        return result(code);
     const LmFileDef& d = lm_file_defs[def];
     if (file_exists(data) || file_exists(index))
         return result(LM_ERR_EXISTS);
@@ -294,7 +316,7 @@ int lm_create_file(int def, const char* path)
             "PRAGMA idx.application_id=" + std::to_string(INDEX_APP_ID) + ";"
             "PRAGMA idx.user_version=" + std::to_string(FORMAT_VERSION) + ";"
             "CREATE TABLE main.pair_info(id INTEGER PRIMARY KEY, pair_id BLOB NOT NULL,"
-            " definition TEXT NOT NULL);"
+            " definition TEXT NOT NULL, writes INTEGER NOT NULL);"
             "CREATE TABLE main.records(id INTEGER PRIMARY KEY, key BLOB NOT NULL, rec BLOB);"
             "CREATE TABLE idx.pair_info(id INTEGER PRIMARY KEY, pair_id BLOB NOT NULL,"
             " definition TEXT NOT NULL, last_id INTEGER NOT NULL);"
@@ -303,7 +325,7 @@ int lm_create_file(int def, const char* path)
     }
     if (rc == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        rc = sqlite3_prepare_v2(db, "INSERT INTO main.pair_info VALUES(1, randomblob(16), ?1)", -1,
+        rc = sqlite3_prepare_v2(db, "INSERT INTO main.pair_info VALUES(1, randomblob(16), ?1, 0)", -1,
                                 &st, nullptr);
         if (rc == SQLITE_OK) {
             std::string text = definition_text(d);

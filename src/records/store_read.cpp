@@ -17,7 +17,8 @@ int deliver_row(Pair& p, sqlite3_stmt* st)
     int ikey_len = sqlite3_column_bytes(st, 0);
     p.has_current = true;
     std::memset(p.current, 0, sizeof p.current);
-    std::memcpy(p.current, ikey, static_cast<std::size_t>(std::min(ikey_len, def.key_len)));
+    if (ikey && ikey_len > 0)
+        std::memcpy(p.current, ikey, static_cast<std::size_t>(std::min(ikey_len, def.key_len)));
 
     // A record is unreadable when its data row is gone, too short to hold
     // its key, or holds another key than the index entry that led to it.
@@ -32,8 +33,10 @@ int deliver_row(Pair& p, sqlite3_stmt* st)
         readable = std::memcmp(own, ikey, static_cast<std::size_t>(def.key_len)) == 0;
     }
     if (!readable) {
+        // The open checked every record; one that cannot be read now is
+        // damage, never a record to pass over.
         desc->var_len = 0;
-        return LM_ERR_UNREADABLE;
+        damaged_index(p);
     }
     int fixed = std::min(len, def.fixed_len);
     if (desc->fixed_buf) {
@@ -76,10 +79,11 @@ int read_one(Stmt which, const void* target)
     if (p->cut)
         return result(LM_ERR_READ_FAILED);
     drop_cursors(*p);
+    guard_arm();
     begin_reading(*p);
     sqlite3_stmt* st = stmt(*p, which);
     if (!st)
-        return result(LM_ERR_READ_FAILED);
+        damaged_index(*p);
     sqlite3_bind_blob(st, 1, target, lm_file_defs[p->def].key_len, SQLITE_STATIC);
     int rc = sqlite3_step(st);
     int code;
@@ -88,7 +92,7 @@ int read_one(Stmt which, const void* target)
     else if (rc == SQLITE_DONE)
         code = LM_ERR_NOT_FOUND;
     else
-        code = LM_ERR_READ_FAILED;
+        damaged_index(*p); // a damaged page or a failing disk: never "not found"
     if (code != LM_OK && code != LM_ERR_UNREADABLE)
         lm_curr_desc->var_len = 0;
     sqlite3_reset(st);

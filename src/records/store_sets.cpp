@@ -1,5 +1,5 @@
-// Sets of records sharing a key prefix: starting, stepping both ways while
-// skipping unreadable records, restarting at the current record, and the
+// Sets of records sharing a key prefix: starting, stepping both ways,
+// restarting at the current record, and the
 // first / last record of the file.
 #include "records/store_internal.h"
 
@@ -29,43 +29,32 @@ void set_bounds(Pair& p, const unsigned char* prefix, int n)
     p.set_high_len = key_len + 1;
 }
 
-// Steps `st` to the next readable row (or the next row when `skip` is
-// false): 0, -1 (not skipping), 101, or the SQLite error as LM_ERR_READ_FAILED.
-int step_rows(Pair& p, sqlite3_stmt* st, bool skip, bool first_step_only_fails)
+// Steps `st` to the next row: 0 or 101. A record that cannot be read and
+// any failure of SQLite are damage (the damaged-index path ends the program).
+int step_rows(Pair& p, sqlite3_stmt* st)
 {
-    bool first = true;
-    for (;;) {
-        int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            int code = deliver_row(p, st);
-            if (code == LM_OK || !skip)
-                return code;
-            first = false;
-            continue;
-        }
-        if (rc == SQLITE_DONE)
-            return LM_ERR_NOT_FOUND;
-        // Only the first fetch of a new set is returned as an error; a
-        // failure further on is the index breaking under our feet.
-        if (first && first_step_only_fails)
-            return LM_ERR_READ_FAILED;
-        damaged_index(p);
-    }
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+        return deliver_row(p, st);
+    if (rc == SQLITE_DONE)
+        return LM_ERR_NOT_FOUND;
+    damaged_index(p);
 }
 
 // Starts a cursor: `which` with ?1 = low (low_len bytes) and ?2 = the other
 // bound of the set; reads the first row.
-int start(Stmt which, const unsigned char* low, int low_len, bool skip, bool forward)
+int start(Stmt which, const unsigned char* low, int low_len, bool forward)
 {
     Pair* p = current_pair();
     if (!p)
         return result(LM_ERR_NOT_OPEN);
     if (p->cut)
         return result(LM_ERR_READ_FAILED);
+    guard_arm();
     begin_reading(*p);
     sqlite3_stmt* st = stmt(*p, which);
     if (!st)
-        return result(LM_ERR_READ_FAILED);
+        damaged_index(*p);
     // A zero-length blob needs a non-null pointer (null binds NULL).
     static const unsigned char none = 0;
     sqlite3_bind_blob(st, 1, low_len ? low : &none, low_len, SQLITE_TRANSIENT);
@@ -73,8 +62,8 @@ int start(Stmt which, const unsigned char* low, int low_len, bool skip, bool for
         sqlite3_bind_blob(st, 2, p->set_low, p->set_len, SQLITE_STATIC);
     else
         sqlite3_bind_blob(st, 2, p->set_high, p->set_high_len, SQLITE_STATIC);
-    int code = step_rows(*p, st, skip, true);
-    if (code == LM_OK || code == LM_ERR_UNREADABLE) {
+    int code = step_rows(*p, st);
+    if (code == LM_OK) {
         (forward ? p->live_fwd : p->live_bwd) = st;
     } else {
         sqlite3_reset(st);
@@ -90,7 +79,7 @@ int start_set(const void* target, int n, bool last)
         return result(LM_ERR_NOT_OPEN);
     drop_cursors(*p);
     set_bounds(*p, static_cast<const unsigned char*>(target), n);
-    return start(last ? ST_SET_LAST : ST_SET_FIRST, p->set_low, p->set_len, true, !last);
+    return start(last ? ST_SET_LAST : ST_SET_FIRST, p->set_low, p->set_len, !last);
 }
 
 int step(bool forward)
@@ -98,6 +87,7 @@ int step(bool forward)
     Pair* p = current_pair();
     if (!p)
         return result(LM_ERR_NOT_OPEN);
+    guard_arm();
     sqlite3_stmt* live = forward ? p->live_fwd : p->live_bwd;
     if (!live) {
         drop_cursors(*p);
@@ -120,7 +110,7 @@ int step(bool forward)
             other = nullptr;
         }
     }
-    int code = step_rows(*p, live, true, false);
+    int code = step_rows(*p, live);
     if (code == LM_OK) {
         (forward ? p->live_fwd : p->live_bwd) = live;
     } else {
@@ -138,7 +128,7 @@ int end_record(bool last)
         return result(LM_ERR_NOT_OPEN);
     drop_cursors(*p);
     set_bounds(*p, nullptr, 0);
-    return start(last ? ST_SET_LAST : ST_SET_FIRST, p->set_low, 0, false, !last);
+    return start(last ? ST_SET_LAST : ST_SET_FIRST, p->set_low, 0, !last);
 }
 
 } // namespace
@@ -162,5 +152,5 @@ int lm_restart_set(int n)
     unsigned char here[LM_KEY_MAX];
     std::memcpy(here, p->current, sizeof here);
     lmstore::set_bounds(*p, here, n);
-    return lmstore::start(lmstore::ST_SET_FIRST, here, lm_file_defs[p->def].key_len, true, true);
+    return lmstore::start(lmstore::ST_SET_FIRST, here, lm_file_defs[p->def].key_len, true);
 }

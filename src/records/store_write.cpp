@@ -42,19 +42,6 @@ bool run(sqlite3_stmt* st)
     return rc == SQLITE_DONE || rc == SQLITE_ROW;
 }
 
-bool begin(Pair& p)
-{
-    end_reading(p);
-    sqlite3_stmt* st = stmt(p, ST_BEGIN);
-    return st && run(st);
-}
-
-bool commit(Pair& p)
-{
-    sqlite3_stmt* st = stmt(p, ST_COMMIT);
-    return st && run(st);
-}
-
 // Undoes whatever of the transaction was done. When even that fails the
 // journal left behind is rolled back by the next open.
 void rollback(Pair& p)
@@ -65,6 +52,29 @@ void rollback(Pair& p)
         run(st);
     else
         exec(p.db, "ROLLBACK");
+}
+
+// Starts a write transaction. Its first change is to the data file's
+// pair_info row, so that the journal of every write holds the pair id
+// (journal_belongs tells our journal from another file's by it).
+bool begin(Pair& p)
+{
+    end_reading(p);
+    guard_arm();
+    sqlite3_stmt* st = stmt(p, ST_BEGIN);
+    if (!st || !run(st))
+        return false;
+    sqlite3_stmt* touch = stmt(p, ST_TOUCH);
+    if (touch && run(touch) && sqlite3_changes(p.db) == 1)
+        return true;
+    rollback(p);
+    return false;
+}
+
+bool commit(Pair& p)
+{
+    sqlite3_stmt* st = stmt(p, ST_COMMIT);
+    return st && run(st);
 }
 
 // Does the index hold `key`? 1 yes, 0 no, -1 failure; `id` receives its row.

@@ -10,9 +10,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -68,6 +71,7 @@ bool size_passes(int at_open, LmTenderCheck* info)
     if (info) {
         info->size_stamp = stamp;
         info->data_size = size;
+        info->size_measured = 1;
     }
     if (!at_open)
         return stamp == lm_tender->size_stamp && size >= lm_tender->size_stamp;
@@ -108,6 +112,9 @@ Step load_settings(LmTenderCheck* info)
     }
     f.separator = rec[LM_SET_SEPARATOR];
     f.separator_next = rec[LM_SET_SEPARATOR_NEXT];
+    // Widths no issuer writes: the record is damaged.
+    if (!lm_level_format_valid(&f))
+        return Step::Settings;
     lm_tender->has_level_m = f.widths[1] != 0;
     lm_tender->has_level_t = f.widths[3] != 0;
 
@@ -228,31 +235,33 @@ void lm_tender_select()
     lm_curr_desc = &lm_tender_desc;
 }
 
-void lm_tender_paths(const char* path, char* base, char* data, char* index)
+int lm_tender_paths(const char* path, char* base, char* data, char* index)
 {
-    char b[265];
-    std::snprintf(b, sizeof b, "%s", path ? path : "");
-    std::size_t n = std::strlen(b);
-    if (n >= 4) {
-        const char* ext = b + n - 4;
-        char low[5];
-        for (int i = 0; i < 4; ++i)
-            low[i] =
-                static_cast<char>(ext[i] >= 'A' && ext[i] <= 'Z' ? ext[i] - 'A' + 'a' : ext[i]);
-        low[4] = '\0';
-        if (std::strcmp(low, ".lrm") == 0)
-            b[n - 4] = '\0';
+    std::string b = path ? path : "";
+    if (b.size() >= 4) {
+        std::string ext = b.substr(b.size() - 4);
+        for (char& c : ext)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (ext == ".lrm")
+            b.resize(b.size() - 4);
     }
+    // One limit for every layer: the record store cannot hold a longer name,
+    // and a cut name would mean another file.
+    const bool fits = b.size() <= LM_NAME_MAX;
+    if (!fits)
+        b.resize(LM_NAME_MAX);
     if (base)
-        std::snprintf(base, 265, "%s", b);
-    std::snprintf(data, 265, "%s.lrm", b);
-    std::snprintf(index, 265, "%s.lmx", b);
+        std::snprintf(base, 265, "%s", b.c_str());
+    std::snprintf(data, 265, "%s.lrm", b.c_str());
+    std::snprintf(index, 265, "%s.lmx", b.c_str());
+    return fits ? 0 : -1;
 }
 
 int lm_tender_writable(const char* path)
 {
     char data[265], index[265];
-    lm_tender_paths(path, nullptr, data, index);
+    if (lm_tender_paths(path, nullptr, data, index) != 0)
+        return 0;
     const QString d = QString::fromLocal8Bit(data), x = QString::fromLocal8Bit(index);
     if (!QFileInfo::exists(d) || !make_writable(d))
         return 0;
@@ -367,13 +376,14 @@ const char* lm_tender_gate_text(LmTenderGate gate)
         return "refused by the write-access gate: the data file is missing or the pair cannot be "
                "made writable";
     case LM_GATE_OPEN:
-        return "refused: the pair cannot be opened (damaged, or made with another file "
-               "definition)";
+        return "refused: the pair cannot be opened (damaged, a record lost or unreadable, a "
+               "journal of another file beside it, or made with another file definition)";
     case LM_GATE_SIZE:
         return "refused by the size gate: the data file is shorter than its size stamp even after "
                "rebuilding the index, or record G is missing";
     case LM_GATE_SETTINGS:
-        return "refused by the version gate: settings record K/1 is missing";
+        return "refused by the version gate: settings record K/1 is missing or damaged (level "
+               "widths out of range)";
     case LM_GATE_VERSION:
         return "refused by the version gate: the file or minimum version is above 2.90";
     case LM_GATE_HEADER:
@@ -386,5 +396,9 @@ const char* lm_tender_gate_text(LmTenderGate gate)
 
 int lm_version_int(double v)
 {
+    // A version that is not a number, or none any program ever had, gives a
+    // value above every program's, so that the gate refuses it.
+    if (!std::isfinite(v) || v < 0 || v > LM_VERSION_VALUE_MAX)
+        return INT_MAX;
     return static_cast<int>((v + 0.005) * 100);
 }

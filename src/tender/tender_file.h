@@ -66,7 +66,9 @@ void lm_tender_select();
 
 // The pair's file names for a path with or without ".lrm" (any case).
 // data and index hold 265 bytes; base (may be null) the path without it.
-void lm_tender_paths(const char* path, char* base, char* data, char* index);
+// 0; -1 when the path without ".lrm" is longer than LM_NAME_MAX (the names
+// are then cut and must not be used).
+int lm_tender_paths(const char* path, char* base, char* data, char* index);
 
 // 0 when the pair at `path` can be used, 1 after the refusal message. The
 // pair is usable when the data file can be made writable and readable and
@@ -109,6 +111,7 @@ struct LmTenderCheck {
     double file_value;   // the value the version message would show
     long long data_size; // data file size (after a rebuild)
     int size_stamp;
+    int size_measured;   // 1 when size_stamp and data_size were read (record G found)
     int rebuilt; // the size check rebuilt the index
 };
 
@@ -119,5 +122,8 @@ int lm_tender_check(const char* path, LmTenderCheck* out);
 // A sentence naming the gate, in English, for tools.
 const char* lm_tender_gate_text(LmTenderGate gate);
 
-// Version arithmetic of the gate: integer part of (v + 0.005) * 100.
+// Version arithmetic of the gate: integer part of (v + 0.005) * 100, for
+// versions from 0 to LM_VERSION_VALUE_MAX; INT_MAX (refused) for any other
+// value, infinities and NaN included.
+constexpr double LM_VERSION_VALUE_MAX = 999.99;
 int lm_version_int(double v);

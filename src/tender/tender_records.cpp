@@ -7,6 +7,7 @@
 #include "shell/state.h"
 #include "tender/tender_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -200,33 +201,55 @@ const char* lm_unit_name(int code)
 
 // ---- level codes --------------------------------------------------------------
 
-void lm_level_code_fmt(const LmLevelFormat* fmt, const short* n, char* out, int long_code,
-                       int last_level)
+bool lm_level_format_valid(const LmLevelFormat* fmt)
 {
-    const unsigned char bit = long_code ? LM_LEVEL_IN_LONG_CODE : LM_LEVEL_IN_SHORT_CODE;
-    char* p = out;
-    bool first = true;
-    *p = '\0';
-    for (int i = 0; i <= last_level && i < LM_LEVELS; ++i) {
-        int width = fmt->widths[i];
-        if (width <= 0 || !(fmt->flags[i] & bit))
-            continue;
-        if (!first && fmt->separator)
-            *p++ = static_cast<char>(fmt->separator);
-        first = false;
-        // Advance by exactly the width: extra digits are overwritten by what
-        // follows, and only the last level's survive.
-        if (width >= 2)
-            std::sprintf(p, "%0*d", width, n[i]);
-        else
-            std::sprintf(p, "%d", n[i]);
-        p += width;
+    for (int i = 0; i < LM_LEVELS; ++i) {
+        if (fmt->widths[i] < 0 || fmt->widths[i] > LM_LEVEL_WIDTH_MAX)
+            return false;
+        if (fmt->second_widths[i] < 0 || fmt->second_widths[i] > LM_LEVEL_SECOND_WIDTH_MAX)
+            return false;
     }
+    return true;
 }
 
-void lm_level_code(const short* n, char* out, int long_code, int last_level)
+void lm_level_code_fmt(const LmLevelFormat* fmt, const short* n, char* out, std::size_t out_size,
+                       int long_code, int last_level)
 {
-    lm_level_code_fmt(&lm_tender->level, n, out, long_code, last_level);
+    if (!out || out_size == 0)
+        return;
+    const unsigned char bit = long_code ? LM_LEVEL_IN_LONG_CODE : LM_LEVEL_IN_SHORT_CODE;
+    const std::size_t room = out_size - 1; // the NUL always fits
+    std::size_t at = 0, end = 0;           // where the next level starts; end of the code
+    bool first = true;
+    for (int i = 0; i <= last_level && i < LM_LEVELS; ++i) {
+        const int width = fmt->widths[i];
+        if (width <= 0 || width > LM_LEVEL_WIDTH_MAX || !(fmt->flags[i] & bit))
+            continue;
+        if (!first && fmt->separator) {
+            if (at < room)
+                out[at] = static_cast<char>(fmt->separator);
+            ++at;
+        }
+        first = false;
+        char digits[16];
+        int len = width >= 2 ? std::snprintf(digits, sizeof digits, "%0*d", width, n[i])
+                             : std::snprintf(digits, sizeof digits, "%d", n[i]);
+        len = std::max(len, 0);
+        // Advance by exactly the width: extra digits are overwritten by what
+        // follows, and only the last level's survive.
+        for (int k = 0; k < len && at + static_cast<std::size_t>(k) < room; ++k)
+            out[at + static_cast<std::size_t>(k)] = digits[k];
+        // Every number is at least as long as its width, so the code ends
+        // with the last number written.
+        end = std::min(at + static_cast<std::size_t>(len), room);
+        at += static_cast<std::size_t>(width);
+    }
+    out[end] = '\0';
+}
+
+void lm_level_code(const short* n, char* out, std::size_t out_size, int long_code, int last_level)
+{
+    lm_level_code_fmt(&lm_tender->level, n, out, out_size, long_code, last_level);
 }
 
 // ---- values -------------------------------------------------------------------

@@ -197,12 +197,26 @@ const char* lm_unit_name_for(int code, int language);
 
 // ---- level codes ----------------------------------------------------------
 
+enum : int {
+    LM_LEVEL_WIDTH_MAX = 9,        // widest level number a tender may ask for
+    LM_LEVEL_SECOND_WIDTH_MAX = 60, // widest code column a tender may ask for
+    LM_LEVEL_CODE_MAX = 64,        // holds any code of widths up to LM_LEVEL_WIDTH_MAX
+};
+
+// True when every width of fmt lies within the limits above (the open
+// refuses a tender whose settings record says otherwise).
+bool lm_level_format_valid(const LmLevelFormat* fmt);
+
 // Writes the level code of numbers n[0..5] for levels 0 to last_level into
-// out (at least 40 bytes): long_code 1 uses flag bit 0, 0 uses bit 1.
-// lm_level_code uses the open tender's format.
-void lm_level_code_fmt(const LmLevelFormat* fmt, const short* n, char* out, int long_code,
-                       int last_level);
-void lm_level_code(const short* n, char* out, int long_code, int last_level);
+// out, which holds out_size bytes (LM_LEVEL_CODE_MAX holds every code of a
+// valid format); a longer code is cut, and out is always NUL-terminated.
+// long_code 1 uses flag bit 0, 0 uses bit 1. Widths outside
+// 1..LM_LEVEL_WIDTH_MAX count as levels not used. lm_level_code uses the
+// open tender's format.
+void lm_level_code_fmt(const LmLevelFormat* fmt, const short* n, char* out, std::size_t out_size,
+                       int long_code, int last_level);
+void lm_level_code(const short* n, char* out, std::size_t out_size, int long_code,
+                   int last_level);
 
 // ---- values ---------------------------------------------------------------
 

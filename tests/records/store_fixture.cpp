@@ -65,8 +65,15 @@ RawPair read_raw(const std::string& base)
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT id, key, rec FROM main.records", -1, &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {
-            raw.rows[sqlite3_column_int64(st, 0)] = blob(st, 1);
-            raw.data[blob(st, 1)] = blob(st, 2);
+            // The key a record carries is the one it is indexed under (the
+            // key column is only a copy); too short a record keeps the column.
+            Bytes key = blob(st, 1), rec = blob(st, 2);
+            if (rec.size() >= 14) {
+                key.assign(rec.begin(), rec.begin() + 14);
+                lm_key_transform(-1, key.data());
+            }
+            raw.rows[sqlite3_column_int64(st, 0)] = key;
+            raw.data[key] = rec;
         }
         raw.ok = true;
     }

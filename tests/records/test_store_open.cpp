@@ -116,9 +116,20 @@ TEST_F(StoreOpen, DamagedOrForeignDataFileGives14)
     sqlite3_close(db);
     EXPECT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), LM_ERR_MISSING);
 
-    // truncated to nothing
-    std::ofstream(base() + ".lrm", std::ios::trunc).close();
-    EXPECT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), LM_ERR_MISSING);
+    // Shorter than a file header (nothing at all included): opened as a cut
+    // copy so that the size check can measure it; nothing is read from it
+    // and nothing is written into it.
+    for (int len : {0, 55, 99}) {
+        SCOPED_TRACE(len);
+        write_garbage(base() + ".lrm", len);
+        ASSERT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), 0);
+        Bytes k = make_key('S', 0, {1});
+        EXPECT_EQ(lm_get_equal(k.data()), LM_ERR_READ_FAILED);
+        EXPECT_EQ(lm_file_size(), len);
+        close_pair();
+        EXPECT_EQ(lm_rebuild_file(LM_DEF_TENDER, ".lrm", ".lmx"), LM_ERR_MISSING);
+        EXPECT_EQ(fs::file_size(base() + ".lrm"), static_cast<std::uintmax_t>(len));
+    }
 }
 
 TEST_F(StoreOpen, DamagedForeignOrStaleIndexIsRebuilt)
@@ -258,8 +269,9 @@ TEST_F(StoreOpen, TwoPairsAndDurabilityPerDescriptor)
     };
     EXPECT_EQ(sync_of(LM_DEF_REPORT, "main"), 0);
     EXPECT_EQ(sync_of(LM_DEF_REPORT, "idx"), 0);
-    EXPECT_EQ(sync_of(LM_DEF_TENDER, "main"), 2);
-    EXPECT_EQ(sync_of(LM_DEF_TENDER, "idx"), 2);
+    // EXTRA: the folder is synced once the journal is gone
+    EXPECT_EQ(sync_of(LM_DEF_TENDER, "main"), 3);
+    EXPECT_EQ(sync_of(LM_DEF_TENDER, "idx"), 3);
 
     // switching the current file switches what the operations see
     Bytes tk = make_key('S', 0, {0});

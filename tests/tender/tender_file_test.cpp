@@ -10,7 +10,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
+#include <climits>
+#include <cmath>
 #include <cstring>
+#include <sqlite3.h>
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,6 +204,84 @@ TEST_F(TenderFile, VersionGate)
     }
 }
 
+TEST_F(TenderFile, VersionsNoProgramEverHadAreRefused)
+{
+    struct {
+        double v;
+        int expected;
+    } ints[] = {
+        {2.90, 290},     {0, 0},           {999.99, 99999},      {1000, INT_MAX},
+        {3e7, INT_MAX},  {1e30, INT_MAX},  {-0.01, INT_MAX},     {-3e7, INT_MAX},
+        {NAN, INT_MAX},  {INFINITY, INT_MAX}, {-INFINITY, INT_MAX},
+    };
+    for (auto& c : ints)
+        EXPECT_EQ(lm_version_int(c.v), c.expected) << c.v;
+
+    // Stored straight into K/1: JSON cannot say NaN or infinity.
+    std::string path = make(source());
+    QByteArray k1 = record(path, 'K', 1);
+    for (float v : {3e7f, 1e30f, -3e7f, NAN, INFINITY, -INFINITY, -1.0f}) {
+        lm_put_float(reinterpret_cast<unsigned char*>(k1.data()), LM_SET_ISSUING_VERSION, v);
+        rewrite(path, 'K', 1, k1);
+        EXPECT_EQ(check(path).gate, LM_GATE_VERSION) << v;
+        EXPECT_EQ(lm_tender->file_usable, 0) << v;
+    }
+    // A minimum version below zero is none a program had either.
+    lm_put_float(reinterpret_cast<unsigned char*>(k1.data()), LM_SET_ISSUING_VERSION, 2.5f);
+    k1[LM_SET_MIN_VERSION_GIVEN] = 1;
+    lm_put_i16(reinterpret_cast<unsigned char*>(k1.data()), LM_SET_MIN_VERSION, -5);
+    rewrite(path, 'K', 1, k1);
+    EXPECT_EQ(check(path).gate, LM_GATE_VERSION);
+}
+
+TEST_F(TenderFile, LevelWidthsNoIssuerWritesRefuseTheSettings)
+{
+    std::string path = make(source());
+    QByteArray good = record(path, 'K', 1);
+    struct {
+        int offset;
+        signed char value;
+        LmTenderGate gate;
+    } cases[] = {
+        {LM_SET_WIDTHS + 0, 9, LM_GATE_USABLE},
+        {LM_SET_WIDTHS + 0, 20, LM_GATE_SETTINGS},
+        {LM_SET_WIDTHS + 5, 10, LM_GATE_SETTINGS},
+        {LM_SET_WIDTHS + 1, -1, LM_GATE_SETTINGS},
+        {LM_SET_SECOND_WIDTHS + 2, 60, LM_GATE_USABLE},
+        {LM_SET_SECOND_WIDTHS + 2, 61, LM_GATE_SETTINGS},
+        {LM_SET_SECOND_WIDTHS + 3, -128, LM_GATE_SETTINGS},
+    };
+    for (auto& c : cases) {
+        QByteArray k1 = good;
+        k1[c.offset] = static_cast<char>(c.value);
+        rewrite(path, 'K', 1, k1);
+        EXPECT_EQ(check(path).gate, c.gate) << "offset " << c.offset << " value " << int(c.value);
+    }
+    // The open ends through the tender error table, as for a missing K/1.
+    QByteArray k1 = good;
+    k1[LM_SET_WIDTHS] = 20;
+    rewrite(path, 'K', 1, k1);
+    lm_set_tender_ui(nullptr);
+    EXPECT_EXIT(lm_open_tender(path.c_str()), ::testing::ExitedWithCode(157), "");
+}
+
+TEST_F(TenderFile, PathTooLongForTheStoreIsRefusedByTheAccessGate)
+{
+    std::string dir = testsupport::temp_dir();
+    std::string name(LM_NAME_MAX - dir.size() - 1, 'p');
+    std::string base = dir + "/" + name;
+    ASSERT_EQ(base.size(), static_cast<std::size_t>(LM_NAME_MAX));
+    std::string fits = make(source(), name.c_str());
+    EXPECT_EQ(check(fits).gate, LM_GATE_USABLE);
+    // The same name one character longer means another file: refused, not cut.
+    std::string longer = base + "q";
+    QFile::copy(QString::fromStdString(base + ".lrm"), QString::fromStdString(longer + ".lrm"));
+    EXPECT_EQ(check(longer).gate, LM_GATE_ACCESS);
+    EXPECT_EQ(check(longer + ".lrm").gate, LM_GATE_ACCESS);
+    EXPECT_EQ(lm_check_writable(longer.c_str()), 1);
+    EXPECT_EQ(calls.refused, 1);
+}
+
 TEST_F(TenderFile, VersionMessageShowsFileAndProgramVersion)
 {
     char line[32];
@@ -301,7 +382,22 @@ TEST_F(TenderFile, MissingRecordGRefused)
             ASSERT_EQ(lm_add_record(rec.bytes.constData(), static_cast<int>(rec.bytes.size())), 0);
         r.close();
     }
-    EXPECT_EQ(check(path).gate, LM_GATE_SIZE);
+    LmTenderCheck c = check(path);
+    EXPECT_EQ(c.gate, LM_GATE_SIZE);
+    EXPECT_EQ(c.size_measured, 0); // nothing to say about sizes never read
+}
+
+TEST_F(TenderFile, IndexWithShiftedIdsIsRebuiltBeforeTheSizeGate)
+{
+    std::string path = make(source());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((path + ".lmx").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE keys SET id = id + 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    LmTenderCheck c = check(path);
+    EXPECT_EQ(c.gate, LM_GATE_USABLE);
+    EXPECT_EQ(c.size_measured, 1);
+    EXPECT_EQ(c.size_stamp, c.data_size);
 }
 
 TEST_F(TenderFile, LaterSizeCheckComparesWithTheStampReadAtOpen)
@@ -349,8 +445,8 @@ TEST_F(TenderFile, HeaderAndSettingsLoaded)
     EXPECT_STREQ(lm_tender->picture_amount, "-##,###.##");
     EXPECT_EQ(lm_tender->lists_start, 4);
     short n[6] = {1, 1, 1, 0, 7, 0};
-    char code[40];
-    lm_level_code(n, code, 1, 4);
+    char code[LM_LEVEL_CODE_MAX];
+    lm_level_code(n, code, sizeof code, 1, 4);
     EXPECT_STREQ(code, "01.01.007");
 }
 

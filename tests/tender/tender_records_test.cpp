@@ -165,12 +165,59 @@ TEST(TenderLevelCode, Table)
         {{0, 2, 2, 0, 3, 0}, 0x02, '.', {0, 1, 2, 0, 3, 0}, 0, 4, "01.02.003"},
         {{0, 2, 2, 0, 3, 0}, 0x02, '.', {0, 1, 2, 0, 3, 0}, 1, 4, ""},
         {{0, 0, 0, 0, 0, 0}, 0xff, '.', {1, 2, 3, 4, 5, 6}, 1, 5, ""},
+        // boundaries: the widest valid format, the extremes of a number
+        {{9, 9, 9, 9, 9, 9}, 0xff, '.', {32767, -32768, 0, 1, -1, 32767}, 1, 5,
+         "000032767.-00032768.000000000.000000001.-00000001.000032767"},
+        {{1, 1, 1, 1, 1, 1}, 0xff, 0, {-32768, -32768, 0, 0, 0, -32768}, 1, 5, "--000-32768"},
+        {{2, 0, 0, 0, 0, 0}, 0xff, '.', {-5, 0, 0, 0, 0, 0}, 1, 5, "-5"},
+        // widths no valid tender has count as levels not used
+        {{20, 20, 20, 20, 20, 20}, 0xff, '.', {1, 2, 3, 4, 5, 6}, 1, 5, ""},
+        {{-3, 2, 127, -128, 2, 0}, 0xff, '.', {1, 2, 3, 4, 5, 6}, 1, 5, "02.05"},
     };
     for (auto& c : cases) {
         LmLevelFormat f = format(c.widths, c.flags, c.sep);
-        char out[64];
-        lm_level_code_fmt(&f, c.n, out, c.long_code, c.last);
+        // Guard bytes after the buffer catch a write past its end.
+        char out[LM_LEVEL_CODE_MAX + 8];
+        std::memset(out, 0x5A, sizeof out);
+        lm_level_code_fmt(&f, c.n, out, LM_LEVEL_CODE_MAX, c.long_code, c.last);
         EXPECT_STREQ(out, c.code) << "expected " << c.code;
+        for (std::size_t i = LM_LEVEL_CODE_MAX; i < sizeof out; ++i)
+            EXPECT_EQ(out[i], 0x5A) << "written past the buffer at " << i;
+    }
+}
+
+TEST(TenderLevelCode, SmallBufferIsCutAndTerminated)
+{
+    const int widths[6] = {9, 9, 9, 9, 9, 9};
+    LmLevelFormat f = format(widths, 0xff, '.');
+    const short n[6] = {1, 2, 3, 4, 5, 6};
+    for (std::size_t size : {1u, 2u, 5u, 10u, 11u, 59u, 60u}) {
+        char out[80];
+        std::memset(out, 0x5A, sizeof out);
+        lm_level_code_fmt(&f, n, out, size, 1, 5);
+        const std::string whole = "000000001.000000002.000000003.000000004.000000005.000000006";
+        EXPECT_EQ(std::string(out), whole.substr(0, size - 1)) << "size " << size;
+        for (std::size_t i = size; i < sizeof out; ++i)
+            ASSERT_EQ(out[i], 0x5A) << "size " << size << ": written at " << i;
+    }
+}
+
+TEST(TenderLevelCode, FormatLimits)
+{
+    struct {
+        int widths[6];
+        int second;
+        bool valid;
+    } cases[] = {
+        {{0, 2, 2, 2, 3, 0}, 3, true},   {{9, 9, 9, 9, 9, 9}, 60, true},
+        {{10, 0, 0, 0, 0, 0}, 0, false}, {{0, 0, 0, 0, 0, -1}, 0, false},
+        {{0, 2, 0, 0, 0, 0}, 61, false}, {{0, 2, 0, 0, 0, 0}, -1, false},
+    };
+    for (auto& c : cases) {
+        LmLevelFormat f = format(c.widths, 0xff, '.');
+        for (auto& w : f.second_widths)
+            w = static_cast<signed char>(c.second);
+        EXPECT_EQ(lm_level_format_valid(&f), c.valid) << c.widths[0] << " " << c.second;
     }
 }
 
