@@ -8,11 +8,13 @@
 #include "tender/tender_file.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace
 {
@@ -23,7 +25,9 @@ const char usage[] =
     "  tender-tool dump TENDER\n"
     "  tender-tool check TENDER\n"
     "  tender-tool generate --items N [--levels 2|3] [--seed S] [--hebrew] [--force] TENDER\n"
-    "TENDER is the path of the pair with or without \".lrm\".\n";
+    "TENDER is the path of the pair with or without \".lrm\".\n"
+    "dump reads a copy of the pair and never writes it. check opens the pair as\n"
+    "the program does: like the program, it rebuilds a missing or damaged index.\n";
 
 int fail(const QString& message)
 {
@@ -58,41 +62,72 @@ int cmd_make(const QStringList& args)
     return 0;
 }
 
+// How the store's windows end a command: where the message goes, the exit
+// code, and the pair named in it.
+struct Reaction {
+    std::FILE* out = stderr;
+    int code = 2;
+    QByteArray pair;
+};
+Reaction reaction;
+
+void print_texts(std::initializer_list<const char*> lines)
+{
+    for (const char* line : lines)
+        std::fprintf(reaction.out, "%s\n", line);
+}
+
+// The store would wait for a key, delete the index and end with 0. A read
+// of the pair is no reason to delete anything: stop before it does.
+void damaged_refused()
+{
+    print_texts({lm_text(1701), lm_text(1702), lm_text(1703)});
+    std::fprintf(reaction.out, "%s%s: refused: the index is damaged\n",
+                 reaction.out == stderr ? "tender-tool: " : "", reaction.pair.constData());
+    std::fflush(reaction.out);
+    tt_remove_temporaries();
+    std::_Exit(reaction.code);
+}
+
+// The store would wait for a key and end with 0 on a busy pair.
+void busy_refused(const char* data_path)
+{
+    print_texts({lm_text(4049), data_path, lm_text(4050), lm_text(4051)});
+    std::fprintf(reaction.out, "%s%s: refused: the pair is held by another program\n",
+                 reaction.out == stderr ? "tender-tool: " : "", data_path);
+    std::fflush(reaction.out);
+    tt_remove_temporaries();
+    std::_Exit(reaction.code);
+}
+
 int cmd_dump(const QStringList& args)
 {
     if (args.size() != 1)
         return fail(QString("dump needs TENDER\n") + usage);
+    reaction.pair = args[0].toLocal8Bit();
     QJsonObject out;
     QString error;
     if (tt_dump(args[0], &out, &error) != 0)
         return fail(error);
     QByteArray text = QJsonDocument(out).toJson(QJsonDocument::Indented);
     std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
-    return 0;
-}
-
-int busy_exit_code = 2;
-
-// The store would wait for a key and end with 0 on a busy pair.
-void busy_refused(const char* data_path)
-{
-    std::printf("%s: refused: the pair is held by another program\n", data_path);
-    std::fflush(stdout);
-    std::_Exit(busy_exit_code);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : fail("cannot write the dump");
 }
 
 int cmd_check(const QStringList& args)
 {
     if (args.size() != 1)
         return fail(QString("check needs TENDER\n") + usage);
-    busy_exit_code = 1;
+    reaction = {stdout, 1, args[0].toLocal8Bit()};
     QByteArray path = args[0].toLocal8Bit();
-    LmTenderCheck c;
+    LmTenderCheck c{};
     int gate = lm_tender_check(path.constData(), &c);
     std::printf("%s: %s\n", path.constData(), lm_tender_gate_text(c.gate));
-    if (c.gate == LM_GATE_SIZE)
+    if (c.gate == LM_GATE_SIZE && c.size_measured)
         std::printf("  size stamp %d, data file %lld bytes%s\n", c.size_stamp, c.data_size,
                     c.rebuilt ? " (after rebuilding the index)" : "");
+    else if (c.gate == LM_GATE_SIZE)
+        std::printf("  record G (the size stamp) could not be read\n");
     if (c.gate == LM_GATE_VERSION || c.gate == LM_GATE_FORMAT_LEVEL)
         std::printf("  F = (%5.2f, %5.2f)\n", c.file_value, lm_program_version_value);
     if (c.gate == LM_GATE_OPEN)
@@ -137,8 +172,15 @@ int cmd_generate(const QStringList& args)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    lm_set_edition(1);
+    QByteArray texts =
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/texts/pricora.txt")
+            .toLocal8Bit();
+    // Kept in UTF-8 for the terminal; without the file the texts read
+    // "NO TEXT" and the tool's own line still says what happened.
+    lm_load_texts(texts.constData(), nullptr);
     lm_state_create();
-    LmStoreUi ui{nullptr, busy_refused};
+    LmStoreUi ui{damaged_refused, busy_refused};
     lm_set_store_ui(&ui);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {

@@ -4,13 +4,13 @@
 // dump reproduces the record byte for byte.
 #include "tender_json.h"
 
+#include "source_fields.h"
+
 #include "records/record_store.h"
 #include "tender/tender_file.h"
 #include "tender/tender_records.h"
 #include "textwin/codepage.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <charconv>
@@ -31,22 +31,16 @@ const unsigned char* u(const Bytes& r)
     return reinterpret_cast<const unsigned char*>(r.constData());
 }
 
-double num(const QJsonObject& o, const char* name, double def = 0)
+bool absent(const QJsonValue& v)
 {
-    QJsonValue v = o.value(QLatin1String(name));
-    if (v.isBool())
-        return v.toBool() ? 1 : 0;
-    return v.isDouble() ? v.toDouble() : def;
+    return v.isUndefined() || v.isNull();
 }
 
-int inum(const QJsonObject& o, const char* name, int def = 0)
+void key_from_json(const QJsonObject& o, LmTenderKey* k, TtSrc& s)
 {
-    return static_cast<int>(std::lround(num(o, name, def)));
-}
-
-QString str(const QJsonObject& o, const char* name)
-{
-    return o.value(QLatin1String(name)).toString();
+    std::vector<int> n = tt_wholes(s, o, "key", LM_LEVELS, TT_SHORT_MIN, TT_SHORT_MAX);
+    for (int i = 0; i < LM_LEVELS; ++i)
+        k->n[i] = static_cast<short>(n[static_cast<std::size_t>(i)]);
 }
 
 // A float as the shortest decimal that reads back as the same float.
@@ -63,13 +57,6 @@ QJsonValue float_value(float f)
 QJsonValue double_value(double d)
 {
     return std::isfinite(d) ? QJsonValue(d) : QJsonValue(QJsonValue::Null);
-}
-
-void key_from_json(const QJsonObject& o, LmTenderKey* k)
-{
-    QJsonArray a = o.value(QLatin1String("key")).toArray();
-    for (int i = 0; i < LM_LEVELS; ++i)
-        k->n[i] = static_cast<short>(i < a.size() ? a.at(i).toInt() : 0);
 }
 
 QJsonArray key_to_json(const LmTenderKey& k)
@@ -118,21 +105,38 @@ QString get_text(const Bytes& r, int off, int width, bool rtl, bool stop127, boo
     return tt_text_from_stored(s, rtl);
 }
 
-// "length" and "extra" of a source object over the canonical bytes.
-void apply_tail(Bytes& r, const QJsonObject& o)
+// "length" and "extra" of a source object over the canonical bytes. Both are
+// bounded by the longest record before anything is allocated for them.
+void apply_tail(Bytes& r, const QJsonObject& o, TtSrc& s)
 {
-    if (o.contains(QLatin1String("length"))) {
-        int len = inum(o, "length");
-        if (len >= 0)
-            r.resize(len, '\0');
+    int len = tt_whole(s, o, "length", LM_TENDER_KEY_LEN, tt_record_max, -1);
+    if (len >= 0)
+        r.resize(len, '\0');
+    QJsonValue ev = o.value(QLatin1String("extra"));
+    if (absent(ev))
+        return;
+    if (!ev.isObject()) {
+        tt_refuse(s, QStringLiteral("extra"),
+                  QStringLiteral("must be an object of offsets, not %1").arg(tt_shown(ev)));
+        return;
     }
-    QJsonObject extra = o.value(QLatin1String("extra")).toObject();
+    QJsonObject extra = ev.toObject();
     for (auto it = extra.begin(); it != extra.end(); ++it) {
-        bool ok = false;
-        int off = it.key().toInt(&ok);
-        if (!ok || off < 0)
-            continue;
-        Bytes b = Bytes::fromHex(it.value().toString().toLatin1());
+        const QString key = it.key();
+        bool digits = !key.isEmpty() && key.size() <= 9;
+        for (QChar c : key)
+            digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        int off = digits ? key.toInt() : -1;
+        if (off < 0 || off >= tt_record_max) {
+            tt_refuse(s, QStringLiteral("extra"),
+                      QStringLiteral("offset \"%1\" must be a whole number from 0 to %2")
+                          .arg(key)
+                          .arg(tt_record_max - 1));
+            return;
+        }
+        Bytes b = tt_hex(s, QStringLiteral("extra.%1").arg(key), it.value(), tt_record_max - off);
+        if (!s.error->isEmpty())
+            return;
         if (r.size() < off + b.size())
             r.resize(off + b.size(), '\0');
         std::memcpy(r.data() + off, b.constData(), static_cast<std::size_t>(b.size()));
@@ -172,64 +176,89 @@ void add_tail(QJsonObject& o, const Bytes& canonical, const Bytes& actual)
 }
 
 // ---- encoders -----------------------------------------------------------------
+// Each takes the fields its layout has room for; a field that does not fit is
+// refused through s (and written as its default).
 
-Bytes enc_header(const QJsonObject& o)
+Bytes enc_header(const QJsonObject& o, TtSrc& s)
 {
     Bytes r = new_record(LM_HEADER_LEN, LM_KIND_HEADER, 0, nullptr);
-    bool rtl = num(o, "text_direction") != 0;
-    put_text(r, LM_HEADER_NAME, LM_HEADER_NAME_LEN, str(o, "name"), rtl, ' ');
-    put_text(r, LM_HEADER_LINE1, LM_HEADER_LINE_LEN, str(o, "line1"), rtl, ' ');
-    put_text(r, LM_HEADER_LINE2, LM_HEADER_LINE_LEN, str(o, "line2"), rtl, ' ');
-    put_text(r, LM_HEADER_CODE, LM_HEADER_CODE_LEN, str(o, "code"), false, ' ');
-    lm_put_i16(u(r), LM_HEADER_NUMBER, inum(o, "number"));
-    QJsonArray flags = o.value(QLatin1String("report_flags")).toArray();
-    u(r)[LM_HEADER_REPORT_FLAG1] =
-        static_cast<unsigned char>(flags.size() > 0 ? flags[0].toInt() : 0);
-    u(r)[LM_HEADER_REPORT_FLAG2] =
-        static_cast<unsigned char>(flags.size() > 1 ? flags[1].toInt() : 0);
-    u(r)[LM_HEADER_TEXT_DIRECTION] = static_cast<unsigned char>(inum(o, "text_direction"));
-    lm_put_float(u(r), LM_HEADER_LEVY, static_cast<float>(num(o, "levy_percent")));
-    lm_put_i16(u(r), LM_HEADER_FORMAT_LEVEL, inum(o, "format_level"));
-    apply_tail(r, o);
+    int direction = tt_whole(s, o, "text_direction", 0, TT_BYTE_MAX);
+    bool rtl = direction != 0;
+    put_text(r, LM_HEADER_NAME, LM_HEADER_NAME_LEN, tt_text(s, o, "name", LM_HEADER_NAME_LEN, rtl),
+             rtl, ' ');
+    put_text(r, LM_HEADER_LINE1, LM_HEADER_LINE_LEN,
+             tt_text(s, o, "line1", LM_HEADER_LINE_LEN, rtl), rtl, ' ');
+    put_text(r, LM_HEADER_LINE2, LM_HEADER_LINE_LEN,
+             tt_text(s, o, "line2", LM_HEADER_LINE_LEN, rtl), rtl, ' ');
+    put_text(r, LM_HEADER_CODE, LM_HEADER_CODE_LEN,
+             tt_text(s, o, "code", LM_HEADER_CODE_LEN, false), false, ' ');
+    lm_put_i16(u(r), LM_HEADER_NUMBER, tt_whole(s, o, "number", TT_SHORT_MIN, TT_SHORT_MAX));
+    std::vector<int> flags = tt_wholes(s, o, "report_flags", 2, 0, TT_BYTE_MAX);
+    u(r)[LM_HEADER_REPORT_FLAG1] = static_cast<unsigned char>(flags[0]);
+    u(r)[LM_HEADER_REPORT_FLAG2] = static_cast<unsigned char>(flags[1]);
+    u(r)[LM_HEADER_TEXT_DIRECTION] = static_cast<unsigned char>(direction);
+    lm_put_float(u(r), LM_HEADER_LEVY, tt_float(s, o, "levy_percent"));
+    lm_put_i16(u(r), LM_HEADER_FORMAT_LEVEL,
+               tt_whole(s, o, "format_level", TT_SHORT_MIN, TT_SHORT_MAX));
+    apply_tail(r, o, s);
     return r;
 }
 
 const int default_widths[LM_LEVELS] = {0, 2, 2, 2, 3, 0};
 
-Bytes enc_settings(const QJsonObject& o)
+// Four characters of one byte each, written as they are.
+Bytes check_code(const QJsonObject& o, TtSrc& s)
+{
+    QJsonValue v = o.value(QLatin1String("check_code"));
+    if (absent(v))
+        return {};
+    QString code = v.toString();
+    bool latin1 = v.isString();
+    for (QChar c : code)
+        latin1 = latin1 && c.unicode() <= 0xFF;
+    if (!latin1 || code.size() > 4) {
+        tt_refuse(s, QStringLiteral("check_code"),
+                  QStringLiteral("must be a string of at most 4 one-byte characters, not %1")
+                      .arg(tt_shown(v)));
+        return {};
+    }
+    return code.toLatin1();
+}
+
+Bytes enc_settings(const QJsonObject& o, TtSrc& s)
 {
     Bytes r = new_record(LM_SET_LEN, LM_KIND_SETTINGS, 1, nullptr);
-    QJsonArray w = o.value(QLatin1String("widths")).toArray();
-    QJsonArray w2 = o.value(QLatin1String("second_widths")).toArray();
-    QJsonArray f = o.value(QLatin1String("flags")).toArray();
-    bool has_w = o.contains(QLatin1String("widths"));
-    bool has_f = o.contains(QLatin1String("flags"));
-    for (int i = 0; i < LM_LEVELS; ++i) {
-        int width = has_w ? (i < w.size() ? w[i].toInt() : 0) : default_widths[i];
+    bool has_w = false, has_f = false;
+    std::vector<int> w = tt_wholes(s, o, "widths", LM_LEVELS, TT_SCHAR_MIN, TT_SCHAR_MAX, &has_w);
+    std::vector<int> w2 = tt_wholes(s, o, "second_widths", LM_LEVELS, TT_SCHAR_MIN, TT_SCHAR_MAX);
+    std::vector<int> f = tt_wholes(s, o, "flags", LM_LEVELS, 0, TT_BYTE_MAX, &has_f);
+    for (std::size_t i = 0; i < LM_LEVELS; ++i) {
+        int width = has_w ? w[i] : default_widths[i];
         u(r)[LM_SET_WIDTHS + i] = static_cast<unsigned char>(width);
-        u(r)[LM_SET_SECOND_WIDTHS + i] =
-            static_cast<unsigned char>(i < w2.size() ? w2[i].toInt() : 0);
+        u(r)[LM_SET_SECOND_WIDTHS + i] = static_cast<unsigned char>(w2[i]);
         // Without flags a used level shows in both codes.
-        int flags = has_f ? (i < f.size() ? f[i].toInt() : 0) : (width ? 3 : 0);
+        int flags = has_f ? f[i] : (width ? 3 : 0);
         u(r)[LM_SET_FLAGS + i] = static_cast<unsigned char>(flags);
     }
-    QString sep = str(o, "separator");
+    QString sep = tt_text(s, o, "separator", 1, false);
     u(r)[LM_SET_SEPARATOR] = sep.isEmpty() ? 0 : lm_unicode_to_cp862(sep.at(0).unicode());
-    lm_put_i16(u(r), LM_SET_LOCK, inum(o, "lock"));
-    lm_put_i16(u(r), LM_SET_SUBMISSION_COUNT, inum(o, "submission_count"));
-    lm_put_i16(u(r), LM_SET_CURRENT_SUBMISSION, inum(o, "current_submission"));
-    Bytes check = str(o, "check_code").toLatin1().left(4);
+    lm_put_i16(u(r), LM_SET_LOCK, tt_whole(s, o, "lock", TT_SHORT_MIN, TT_SHORT_MAX));
+    lm_put_i16(u(r), LM_SET_SUBMISSION_COUNT,
+               tt_whole(s, o, "submission_count", TT_SHORT_MIN, TT_SHORT_MAX));
+    lm_put_i16(u(r), LM_SET_CURRENT_SUBMISSION,
+               tt_whole(s, o, "current_submission", TT_SHORT_MIN, TT_SHORT_MAX));
+    Bytes check = check_code(o, s);
     std::memcpy(r.data() + LM_SET_CHECK_CODE, check.constData(),
                 static_cast<std::size_t>(check.size()));
-    lm_put_i16(u(r), LM_SET_UNPRICED, inum(o, "unpriced"));
-    QJsonValue mv = o.value(QLatin1String("min_version"));
-    if (mv.isDouble()) {
+    lm_put_i16(u(r), LM_SET_UNPRICED, tt_whole(s, o, "unpriced", TT_SHORT_MIN, TT_SHORT_MAX));
+    if (!absent(o.value(QLatin1String("min_version")))) {
         u(r)[LM_SET_MIN_VERSION_GIVEN] = 1;
-        lm_put_i16(u(r), LM_SET_MIN_VERSION, mv.toInt());
+        lm_put_i16(u(r), LM_SET_MIN_VERSION,
+                   tt_whole(s, o, "min_version", TT_SHORT_MIN, TT_SHORT_MAX));
     }
-    lm_put_float(u(r), LM_SET_ISSUING_VERSION, static_cast<float>(num(o, "issuing_version", 2.90)));
-    lm_put_float(u(r), LM_SET_TEXT_METRIC, static_cast<float>(num(o, "text_metric")));
-    apply_tail(r, o);
+    lm_put_float(u(r), LM_SET_ISSUING_VERSION, tt_float(s, o, "issuing_version", 2.90));
+    lm_put_float(u(r), LM_SET_TEXT_METRIC, tt_float(s, o, "text_metric"));
+    apply_tail(r, o, s);
     return r;
 }
 
@@ -247,125 +276,154 @@ int level_of_kind(QChar c)
     return (p && c.toLatin1()) ? static_cast<int>(p - lm_level_letters) : -1;
 }
 
-Bytes enc_level(const QJsonObject& o, QString* error)
+// Empty when the kind is not a level's.
+Bytes enc_level(const QJsonObject& o, TtSrc& s)
 {
-    QString kind = str(o, "kind");
+    QJsonValue kv = o.value(QLatin1String("kind"));
+    QString kind = kv.toString();
     int level = kind.size() == 1 ? level_of_kind(kind.at(0)) : -1;
     if (level < 0 || level > 3) {
-        *error =
-            QStringLiteral("a level's \"kind\" must be \"P\", \"M\", \"R\" or \"T\", not \"%1\"")
-                .arg(kind);
+        tt_refuse(s, QStringLiteral("kind"),
+                  QStringLiteral("must be \"P\", \"M\", \"R\" or \"T\", not %1").arg(tt_shown(kv)));
         return {};
     }
     LmTenderKey k{};
-    key_from_json(o, &k);
+    key_from_json(o, &k, s);
     Bytes r = new_record(LM_LEVEL_LEN, lm_level_letters[level], 0, &k);
-    bool rtl = num(o, "rtl") != 0;
-    lm_put_float(u(r), LM_LEVEL_DISCOUNT, static_cast<float>(num(o, "discount")));
+    bool rtl = tt_flag(s, o, "rtl");
+    lm_put_float(u(r), LM_LEVEL_DISCOUNT, tt_float(s, o, "discount"));
     u(r)[LM_LEVEL_RTL] = rtl ? 1 : 0;
-    lm_put_double(u(r), LM_LEVEL_SECTION_TOTAL, num(o, "section_total"));
-    lm_put_double(u(r), LM_LEVEL_NET_TOTAL, num(o, "net_total"));
-    put_text(r, LM_LEVEL_TITLE, LM_LEVEL_TITLE_LEN, str(o, "title"), rtl, '\0');
-    apply_tail(r, o);
+    lm_put_double(u(r), LM_LEVEL_SECTION_TOTAL, tt_double(s, o, "section_total"));
+    lm_put_double(u(r), LM_LEVEL_NET_TOTAL, tt_double(s, o, "net_total"));
+    put_text(r, LM_LEVEL_TITLE, LM_LEVEL_TITLE_LEN, tt_text(s, o, "title", LM_LEVEL_TITLE_LEN, rtl),
+             rtl, '\0');
+    apply_tail(r, o, s);
     return r;
 }
 
-Bytes enc_item(const QJsonObject& o)
+Bytes enc_item(const QJsonObject& o, TtSrc& s)
 {
     LmTenderKey k{};
-    key_from_json(o, &k);
-    bool rtl = num(o, "rtl") != 0;
-    Bytes desc = tt_text_to_stored(str(o, "description"), rtl);
+    key_from_json(o, &k, s);
+    bool rtl = tt_flag(s, o, "rtl");
+    // Room for the key, the fixed part and the closing 127.
+    const int room = tt_record_max - LM_ITEM_DESCRIPTION - 1;
+    Bytes desc = tt_text_to_stored(tt_text(s, o, "description", room, rtl), rtl);
     Bytes r = new_record(LM_ITEM_DESCRIPTION, LM_KIND_ITEM, 0, &k);
-    u(r)[LM_ITEM_FLAGS] = static_cast<unsigned char>(inum(o, "flags"));
-    u(r)[LM_ITEM_UNIT] = static_cast<unsigned char>(inum(o, "unit"));
+    u(r)[LM_ITEM_FLAGS] = static_cast<unsigned char>(tt_whole(s, o, "flags", 0, TT_BYTE_MAX));
+    u(r)[LM_ITEM_UNIT] = static_cast<unsigned char>(tt_whole(s, o, "unit", 0, TT_BYTE_MAX));
     u(r)[LM_ITEM_RTL] = rtl ? 1 : 0;
-    lm_put_double(u(r), LM_ITEM_PRICE, num(o, "price"));
-    lm_put_double(u(r), LM_ITEM_QUANTITY, num(o, "quantity"));
+    lm_put_double(u(r), LM_ITEM_PRICE, tt_double(s, o, "price"));
+    lm_put_double(u(r), LM_ITEM_QUANTITY, tt_double(s, o, "quantity"));
     r.append(desc);
     r.append(char(127));
-    apply_tail(r, o);
+    apply_tail(r, o, s);
     return r;
 }
 
-Bytes enc_totals(const QJsonObject& o)
+Bytes enc_totals(const QJsonObject& o, TtSrc& s)
 {
     LmTenderKey k{};
-    key_from_json(o, &k);
-    Bytes r = new_record(LM_TOTALS_LEN, LM_KIND_TOTALS, inum(o, "level"), &k);
-    u(r)[LM_TOTALS_STALE] = static_cast<unsigned char>(inum(o, "stale"));
-    lm_put_double(u(r), LM_TOTALS_AMOUNT, num(o, "amount"));
-    lm_put_double(u(r), LM_TOTALS_DISCOUNTS, num(o, "discounts"));
-    lm_put_double(u(r), LM_TOTALS_THIRD, num(o, "third"));
-    lm_put_double(u(r), LM_TOTALS_DISCOUNT, num(o, "discount"));
-    apply_tail(r, o);
+    key_from_json(o, &k, s);
+    Bytes r =
+        new_record(LM_TOTALS_LEN, LM_KIND_TOTALS, tt_whole(s, o, "level", 0, TT_BYTE_MAX), &k);
+    u(r)[LM_TOTALS_STALE] = static_cast<unsigned char>(tt_whole(s, o, "stale", 0, TT_BYTE_MAX));
+    lm_put_double(u(r), LM_TOTALS_AMOUNT, tt_double(s, o, "amount"));
+    lm_put_double(u(r), LM_TOTALS_DISCOUNTS, tt_double(s, o, "discounts"));
+    lm_put_double(u(r), LM_TOTALS_THIRD, tt_double(s, o, "third"));
+    lm_put_double(u(r), LM_TOTALS_DISCOUNT, tt_double(s, o, "discount"));
+    apply_tail(r, o, s);
     return r;
 }
 
-Bytes enc_submission(const QJsonObject& o, bool rtl)
+Bytes enc_submission(const QJsonObject& o, bool rtl, TtSrc& s)
 {
-    Bytes r = new_record(LM_SUB_LEN, LM_KIND_SUBMISSION, inum(o, "number"), nullptr);
-    lm_put_double(u(r), LM_SUB_REPORT_TOTAL, num(o, "report_total"));
-    lm_put_double(u(r), LM_SUB_TOTAL, num(o, "total"));
-    put_text(r, LM_SUB_IDENTITY, LM_SUB_IDENTITY_LEN, str(o, "identity"), false, ' ');
-    put_text(r, LM_SUB_NAME, LM_SUB_NAME_LEN, str(o, "name"), rtl, ' ');
-    put_text(r, LM_SUB_THIRD, LM_SUB_THIRD_LEN, str(o, "third"), rtl, ' ');
-    u(r)[LM_SUB_DELIVERED] = static_cast<unsigned char>(inum(o, "delivered"));
-    apply_tail(r, o);
+    Bytes r = new_record(LM_SUB_LEN, LM_KIND_SUBMISSION, tt_whole(s, o, "number", 0, TT_BYTE_MAX),
+                         nullptr);
+    lm_put_double(u(r), LM_SUB_REPORT_TOTAL, tt_double(s, o, "report_total"));
+    lm_put_double(u(r), LM_SUB_TOTAL, tt_double(s, o, "total"));
+    put_text(r, LM_SUB_IDENTITY, LM_SUB_IDENTITY_LEN,
+             tt_text(s, o, "identity", LM_SUB_IDENTITY_LEN, false), false, ' ');
+    put_text(r, LM_SUB_NAME, LM_SUB_NAME_LEN, tt_text(s, o, "name", LM_SUB_NAME_LEN, rtl), rtl,
+             ' ');
+    put_text(r, LM_SUB_THIRD, LM_SUB_THIRD_LEN, tt_text(s, o, "third", LM_SUB_THIRD_LEN, rtl), rtl,
+             ' ');
+    u(r)[LM_SUB_DELIVERED] =
+        static_cast<unsigned char>(tt_whole(s, o, "delivered", 0, TT_BYTE_MAX));
+    apply_tail(r, o, s);
     return r;
 }
 
 // Lines 1 to 3 go into N/10, line 4 into N/11.
-void enc_discounts(const QJsonArray& lines, bool rtl, Bytes* first, Bytes* second)
+void enc_discounts(const QJsonArray& lines, bool rtl, Bytes* first, Bytes* second, TtSrc& s)
 {
     *first = new_record(LM_DISC_LEN, LM_KIND_DISCOUNTS, LM_DISC_SUB_FIRST, nullptr);
     *second = new_record(LM_DISC_LEN, LM_KIND_DISCOUNTS, LM_DISC_SUB_SECOND, nullptr);
     for (int i = 0; i < lines.size() && i < 4; ++i) {
+        s.where = QStringLiteral("discount_lines[%1]").arg(i);
+        if (!lines[i].isObject()) {
+            tt_refuse(s, QStringLiteral("discount_lines"),
+                      QStringLiteral("must hold objects, not %1").arg(tt_shown(lines[i])));
+            return;
+        }
         QJsonObject line = lines[i].toObject();
         Bytes& r = i < 3 ? *first : *second;
         int slot = i < 3 ? i : 0;
         u(r)[LM_DISC_FLAGS + slot] = LM_DISC_LINE_FLAG;
-        lm_put_double(u(r), LM_DISC_PERCENTS + 8 * slot, num(line, "percent"));
+        lm_put_double(u(r), LM_DISC_PERCENTS + 8 * slot, tt_double(s, line, "percent"));
         put_text(r, LM_DISC_LABELS + LM_DISC_LABEL_LEN * slot, LM_DISC_LABEL_LEN,
-                 str(line, "label"), rtl, ' ');
+                 tt_text(s, line, "label", LM_DISC_LABEL_LEN, rtl), rtl, ' ');
     }
 }
 
-Bytes enc_raw(const QJsonObject& o, QString* error)
+// Empty when the kind is neither a one-byte character nor a byte's number.
+Bytes enc_raw(const QJsonObject& o, TtSrc& s)
 {
     QJsonValue kv = o.value(QLatin1String("kind"));
     int kind = 0;
-    if (kv.isString() && kv.toString().size() == 1)
-        kind = kv.toString().at(0).toLatin1();
-    else if (kv.isDouble())
-        kind = kv.toInt();
-    else {
-        *error = QStringLiteral("a raw record's \"kind\" must be a letter or a number");
+    if (kv.isString() && kv.toString().size() == 1 && kv.toString().at(0).unicode() <= 0xFF) {
+        kind = kv.toString().at(0).unicode();
+    } else if (kv.isDouble()) {
+        kind = tt_whole(s, o, "kind", 0, TT_BYTE_MAX);
+    } else {
+        tt_refuse(s, QStringLiteral("kind"),
+                  QStringLiteral("must be a letter or a number, not %1").arg(tt_shown(kv)));
         return {};
     }
-    Bytes r = Bytes::fromHex(str(o, "hex").toLatin1());
+    Bytes r = tt_hex(s, QStringLiteral("hex"), o.value(QLatin1String("hex")), tt_record_max);
     if (r.size() < LM_TENDER_KEY_LEN)
         r.resize(LM_TENDER_KEY_LEN, '\0');
     LmTenderKey k{};
-    key_from_json(o, &k);
+    key_from_json(o, &k, s);
     k.kind = static_cast<unsigned char>(kind);
-    k.sub = static_cast<unsigned char>(inum(o, "sub"));
-    // Key fields given override the first 14 bytes of the hex.
-    if (o.contains(QLatin1String("key")) || o.contains(QLatin1String("sub")) || kv.isString() ||
-        kv.isDouble())
-        lm_key_put(u(r), &k);
+    k.sub = static_cast<unsigned char>(tt_whole(s, o, "sub", 0, TT_BYTE_MAX));
+    lm_key_put(u(r), &k); // the key fields override the first 14 bytes of the hex
     return r;
 }
 
-Bytes file_info_record(int stamp)
+} // namespace
+
+QByteArray tt_file_info_record(int stamp)
 {
     Bytes r = new_record(LM_FILE_INFO_LEN, LM_KIND_FILE_INFO, 0, nullptr);
     lm_put_i32(u(r), LM_FILE_INFO_STAMP, stamp);
     return r;
 }
 
-// ---- decoders -------------------------------------------------------------------
+namespace
+{
 
+// ---- decoders -------------------------------------------------------------------
+// A decoded object's fields are in range by construction; encoding it again
+// cannot be refused.
+
+TtSrc& scratch()
+{
+    static QString ignored;
+    static TtSrc s{QString(), &ignored};
+    ignored.clear();
+    return s;
+}
 // A copy at least `len` bytes long (zero-filled) to decode from.
 Bytes padded(const Bytes& r, int len)
 {
@@ -390,7 +448,7 @@ QJsonObject dec_header(const Bytes& rec)
     o.insert("text_direction", u(r)[LM_HEADER_TEXT_DIRECTION]);
     o.insert("levy_percent", float_value(lm_get_float(u(r), LM_HEADER_LEVY)));
     o.insert("format_level", lm_get_i16(u(r), LM_HEADER_FORMAT_LEVEL));
-    add_tail(o, enc_header(o), rec);
+    add_tail(o, enc_header(o, scratch()), rec);
     return o;
 }
 
@@ -421,7 +479,7 @@ QJsonObject dec_settings(const Bytes& rec)
         o.insert("min_version", QJsonValue(QJsonValue::Null));
     o.insert("issuing_version", float_value(lm_get_float(u(r), LM_SET_ISSUING_VERSION)));
     o.insert("text_metric", float_value(lm_get_float(u(r), LM_SET_TEXT_METRIC)));
-    add_tail(o, enc_settings(o), rec);
+    add_tail(o, enc_settings(o, scratch()), rec);
     return o;
 }
 
@@ -437,8 +495,7 @@ QJsonObject dec_level(const Bytes& rec, const LmTenderKey& k)
     o.insert("discount", float_value(lm_get_float(u(r), LM_LEVEL_DISCOUNT)));
     o.insert("section_total", double_value(lm_get_double(u(r), LM_LEVEL_SECTION_TOTAL)));
     o.insert("net_total", double_value(lm_get_double(u(r), LM_LEVEL_NET_TOTAL)));
-    QString unused;
-    add_tail(o, enc_level(o, &unused), rec);
+    add_tail(o, enc_level(o, scratch()), rec);
     return o;
 }
 
@@ -457,7 +514,7 @@ QJsonObject dec_item(const Bytes& rec, const LmTenderKey& k)
     int n = end < 0 ? len : end - LM_ITEM_DESCRIPTION;
     o.insert("description", tt_text_from_stored(r.mid(LM_ITEM_DESCRIPTION, n), rtl));
     o.insert("rtl", rtl);
-    add_tail(o, enc_item(o), rec);
+    add_tail(o, enc_item(o, scratch()), rec);
     return o;
 }
 
@@ -472,7 +529,7 @@ QJsonObject dec_totals(const Bytes& rec, const LmTenderKey& k)
     o.insert("discounts", double_value(lm_get_double(u(r), LM_TOTALS_DISCOUNTS)));
     o.insert("third", double_value(lm_get_double(u(r), LM_TOTALS_THIRD)));
     o.insert("discount", double_value(lm_get_double(u(r), LM_TOTALS_DISCOUNT)));
-    add_tail(o, enc_totals(o), rec);
+    add_tail(o, enc_totals(o, scratch()), rec);
     return o;
 }
 
@@ -487,7 +544,7 @@ QJsonObject dec_submission(const Bytes& rec, const LmTenderKey& k, bool rtl)
     o.insert("name", get_text(r, LM_SUB_NAME, LM_SUB_NAME_LEN, rtl, false, true));
     o.insert("third", get_text(r, LM_SUB_THIRD, LM_SUB_THIRD_LEN, rtl, false, true));
     o.insert("delivered", u(r)[LM_SUB_DELIVERED]);
-    add_tail(o, enc_submission(o, rtl), rec);
+    add_tail(o, enc_submission(o, rtl, scratch()), rec);
     return o;
 }
 
@@ -509,7 +566,7 @@ bool dec_discounts(const Bytes& first, const Bytes& second, bool rtl, QJsonArray
         lines->append(line);
     }
     Bytes a, b;
-    enc_discounts(*lines, rtl, &a, &b);
+    enc_discounts(*lines, rtl, &a, &b, scratch());
     return a == first && b == second;
 }
 
@@ -599,38 +656,103 @@ QString tt_text_from_stored(const QByteArray& stored, bool rtl)
 
 // ---- whole tenders ----------------------------------------------------------------------
 
-bool tt_records_from_json(const QJsonObject& src, std::vector<TtRecord>* out, bool* raw_g,
-                          QString* error)
+namespace
 {
-    out->clear();
-    *raw_g = false;
-    QJsonValue hv = src.value(QLatin1String("header"));
-    QJsonObject header = hv.toObject();
-    bool rtl = num(header, "text_direction") != 0;
-    if (!hv.isNull())
-        out->push_back({enc_header(header)});
-    QJsonValue sv = src.value(QLatin1String("settings"));
-    if (!sv.isNull())
-        out->push_back({enc_settings(sv.toObject())});
-    QJsonValue dc = src.value(QLatin1String("display_code"));
-    if (dc.isString())
-        out->push_back({enc_display_code(dc.toString())});
-    for (const QJsonValue& v : src.value(QLatin1String("levels")).toArray()) {
-        Bytes r = enc_level(v.toObject(), error);
-        if (r.isEmpty())
-            return false;
-        out->push_back({r});
-    }
-    for (const QJsonValue& v : src.value(QLatin1String("items")).toArray())
-        out->push_back({enc_item(v.toObject())});
 
-    QJsonArray raws = src.value(QLatin1String("raw")).toArray();
+// The source's section `name`: an object, or null for none (*given false);
+// absent gives an empty object (a record of defaults).
+QJsonObject record_section(const QJsonObject& src, const char* name, TtSrc& s, bool* given)
+{
+    QJsonValue v = src.value(QLatin1String(name));
+    *given = !v.isNull();
+    if (v.isObject() || v.isUndefined() || v.isNull())
+        return v.toObject();
+    s.where = QLatin1String(name);
+    tt_refuse(s, QLatin1String(name),
+              QStringLiteral("must be an object or null, not %1").arg(tt_shown(v)));
+    *given = false;
+    return {};
+}
+
+// The source's array `name` (absent or null: empty).
+QJsonArray list_section(const QJsonObject& src, const char* name, TtSrc& s)
+{
+    QJsonValue v = src.value(QLatin1String(name));
+    if (absent(v))
+        return {};
+    if (!v.isArray()) {
+        s.where = QLatin1String(name);
+        tt_refuse(s, QLatin1String(name),
+                  QStringLiteral("must be an array, not %1").arg(tt_shown(v)));
+        return {};
+    }
+    return v.toArray();
+}
+
+// Element i of the array `name`, which must be an object; sets s.where.
+QJsonObject element(const QJsonArray& a, const char* name, int i, TtSrc& s)
+{
+    s.where = QStringLiteral("%1[%2]").arg(QLatin1String(name)).arg(i);
+    if (!a[i].isObject())
+        tt_refuse(s, QLatin1String(name),
+                  QStringLiteral("must hold objects, not %1").arg(tt_shown(a[i])));
+    return a[i].toObject();
+}
+
+// Appends r unless a refusal is recorded or r is longer than a record may be.
+bool take(std::vector<TtRecord>* out, const Bytes& r, TtSrc& s)
+{
+    if (!s.error->isEmpty())
+        return false;
+    if (r.size() > tt_record_max) {
+        *s.error = QStringLiteral("%1: the record is %2 bytes long; a record holds at most %3")
+                       .arg(s.where)
+                       .arg(r.size())
+                       .arg(tt_record_max);
+        return false;
+    }
+    out->push_back({r});
+    return true;
+}
+
+bool records_from_json(const QJsonObject& src, std::vector<TtRecord>* out, bool* raw_g, TtSrc& s)
+{
+    bool given = false;
+    QJsonObject header = record_section(src, "header", s, &given);
+    s.where = QStringLiteral("header");
+    bool rtl = tt_whole(s, header, "text_direction", 0, TT_BYTE_MAX) != 0;
+    if (given && !take(out, enc_header(header, s), s))
+        return false;
+    QJsonObject settings = record_section(src, "settings", s, &given);
+    s.where = QStringLiteral("settings");
+    if (given && !take(out, enc_settings(settings, s), s))
+        return false;
+    s.where = QStringLiteral("display_code");
+    QJsonValue dc = src.value(QLatin1String("display_code"));
+    if (dc.isString()) {
+        QString code = tt_text(s, src, "display_code", LM_DISPLAY_CODE_LEN, true);
+        if (!take(out, enc_display_code(code), s))
+            return false;
+    } else if (!absent(dc)) {
+        tt_refuse(s, QStringLiteral("display_code"),
+                  QStringLiteral("must be a string or null, not %1").arg(tt_shown(dc)));
+    }
+    QJsonArray levels = list_section(src, "levels", s);
+    for (int i = 0; i < levels.size(); ++i)
+        if (!take(out, enc_level(element(levels, "levels", i, s), s), s))
+            return false;
+    QJsonArray items = list_section(src, "items", s);
+    for (int i = 0; i < items.size(); ++i)
+        if (!take(out, enc_item(element(items, "items", i, s), s), s))
+            return false;
+
+    QJsonArray raws = list_section(src, "raw", s);
     std::vector<Bytes> raw_records;
     bool raw_n10 = false, raw_n11 = false;
     Bytes g;
-    for (const QJsonValue& v : raws) {
-        Bytes r = enc_raw(v.toObject(), error);
-        if (r.isEmpty())
+    for (int i = 0; i < raws.size(); ++i) {
+        Bytes r = enc_raw(element(raws, "raw", i, s), s);
+        if (!s.error->isEmpty())
             return false;
         LmTenderKey k;
         lm_key_get(u(r), &k);
@@ -644,142 +766,52 @@ bool tt_records_from_json(const QJsonObject& src, std::vector<TtRecord>* out, bo
         }
         raw_records.push_back(r);
     }
-    QJsonArray lines = src.value(QLatin1String("discount_lines")).toArray();
+    QJsonArray lines = list_section(src, "discount_lines", s);
     if (lines.size() > 4) {
-        *error = QStringLiteral("at most four \"discount_lines\"");
+        s.where = QStringLiteral("discount_lines");
+        tt_refuse(s, QStringLiteral("discount_lines"),
+                  QStringLiteral("has %1 lines; at most four").arg(lines.size()));
         return false;
     }
     Bytes n10, n11;
-    enc_discounts(lines, rtl, &n10, &n11);
+    enc_discounts(lines, rtl, &n10, &n11, s);
+    if (!s.error->isEmpty())
+        return false;
     if (!raw_n10)
         out->push_back({n10});
     if (!raw_n11)
         out->push_back({n11});
-    for (const QJsonValue& v : src.value(QLatin1String("submissions")).toArray())
-        out->push_back({enc_submission(v.toObject(), rtl)});
-    for (const QJsonValue& v : src.value(QLatin1String("totals")).toArray())
-        out->push_back({enc_totals(v.toObject())});
+    QJsonArray subs = list_section(src, "submissions", s);
+    for (int i = 0; i < subs.size(); ++i)
+        if (!take(out, enc_submission(element(subs, "submissions", i, s), rtl, s), s))
+            return false;
+    QJsonArray totals = list_section(src, "totals", s);
+    for (int i = 0; i < totals.size(); ++i)
+        if (!take(out, enc_totals(element(totals, "totals", i, s), s), s))
+            return false;
     for (const Bytes& r : raw_records)
         out->push_back({r});
     if (!g.isEmpty()) {
         out->push_back({g});
         *raw_g = true;
     }
-    return true;
-}
-
-namespace
-{
-
-void remove_pair(const QString& data, const QString& index)
-{
-    QFile::remove(data);
-    QFile::remove(index);
-    QFile::remove(data + QStringLiteral("-journal"));
-}
-
-lm_file_desc tool_desc;
-char tool_fixed[1300];
-char* tool_record = nullptr;
-
-void select_tool_file(bool no_sync)
-{
-    lm_store_init();
-    tool_desc = {-1,
-                 -1,
-                 tool_fixed,
-                 &tool_record,
-                 static_cast<unsigned char>(LM_DESC_VARIABLE | (no_sync ? LM_DESC_NO_SYNC : 0)),
-                 0,
-                 ".lrm",
-                 ".lmx"};
-    lm_curr_desc = &tool_desc;
-}
-
-QString key_text(const Bytes& r)
-{
-    LmTenderKey k;
-    lm_key_get(u(r), &k);
-    QString kind = k.kind >= 32 && k.kind < 127 ? QString(QChar(k.kind)) : QString::number(k.kind);
-    return QStringLiteral("%1/%2 (%3 %4 %5 %6 %7 %8)")
-        .arg(kind)
-        .arg(k.sub)
-        .arg(k.n[0])
-        .arg(k.n[1])
-        .arg(k.n[2])
-        .arg(k.n[3])
-        .arg(k.n[4])
-        .arg(k.n[5]);
+    return s.error->isEmpty();
 }
 
 } // namespace
 
-int tt_make(const QJsonObject& src, const QString& path, bool force, QString* error)
+bool tt_records_from_json(const QJsonObject& src, std::vector<TtRecord>* out, bool* raw_g,
+                          QString* error)
 {
-    std::vector<TtRecord> records;
-    bool raw_g = false;
-    if (!tt_records_from_json(src, &records, &raw_g, error))
-        return 1;
-    char base[265], data[265], index[265];
-    QByteArray p = path.toLocal8Bit();
-    lm_tender_paths(p.constData(), base, data, index);
-    const QString d = QString::fromLocal8Bit(data), x = QString::fromLocal8Bit(index);
-    if (QFileInfo::exists(d) || QFileInfo::exists(x)) {
-        if (!force) {
-            *error = QStringLiteral("%1 exists; give --force to overwrite it").arg(d);
-            return 1;
-        }
-        remove_pair(d, x);
-    }
-    // Writing a new file: flushing every record would only slow it down.
-    select_tool_file(true);
-    if (lm_create_file(LM_DEF_TENDER, base) != 0) {
-        *error = QStringLiteral("cannot create %1 (store code %2)").arg(d).arg(isam_err);
-        return 1;
-    }
-    for (const TtRecord& r : records) {
-        if (raw_g && &r == &records.back())
-            break; // a given G goes last, durably, below
-        int rc = lm_add_record(r.bytes.constData(), static_cast<int>(r.bytes.size()));
-        if (rc != 0) {
-            *error = rc == LM_ERR_DUPLICATE
-                         ? QStringLiteral("two records have the key %1").arg(key_text(r.bytes))
-                         : QStringLiteral("cannot add record %1 (store code %2)")
-                               .arg(key_text(r.bytes))
-                               .arg(rc);
-            lm_close_file(LM_DEF_TENDER);
-            remove_pair(d, x);
-            return 1;
-        }
-    }
-    // The last write is durable, which flushes everything written before it.
-    lm_close_file(LM_DEF_TENDER);
-    select_tool_file(false);
-    if (lm_open_file(LM_DEF_TENDER, base) != 0) {
-        *error = QStringLiteral("cannot open %1 again (store code %2)").arg(d).arg(isam_err);
-        remove_pair(d, x);
-        return 1;
-    }
-    if (!raw_g) {
-        // Stamp G with the final size; rewriting it in place does not grow
-        // the file, but measure again to be sure.
-        Bytes g = file_info_record(0);
-        lm_add_record(g.constData(), static_cast<int>(g.size()));
-        unsigned char key[LM_TENDER_KEY_LEN];
-        lm_make_key(key, LM_KIND_FILE_INFO, 0, nullptr);
-        for (int tries = 0; tries < 5; ++tries) {
-            long long size = lm_file_size();
-            g = file_info_record(static_cast<int>(size));
-            lm_find_rewrite(key, g.constData(), static_cast<int>(g.size()));
-            if (lm_file_size() == size)
-                break;
-        }
-    } else {
-        const Bytes& g = records.back().bytes;
-        lm_add_record(g.constData(), static_cast<int>(g.size()));
-    }
-    lm_close_file(LM_DEF_TENDER);
-    return 0;
+    out->clear();
+    *raw_g = false;
+    QString refusal;
+    TtSrc s{QString(), &refusal};
+    if (records_from_json(src, out, raw_g, s))
+        return true;
+    out->clear();
+    *error = refusal;
+    return false;
 }
 
 QJsonObject tt_json_from_records(const std::vector<QByteArray>& records, long long data_size)
@@ -829,7 +861,7 @@ QJsonObject tt_json_from_records(const std::vector<QByteArray>& records, long lo
         } else if (k.kind == LM_KIND_DISCOUNTS && zeros && k.sub == LM_DISC_SUB_SECOND) {
             n11 = rec;
         } else if (k.kind == LM_KIND_FILE_INFO && k.sub == 0 && zeros &&
-                   rec == file_info_record(static_cast<int>(data_size))) {
+                   rec == tt_file_info_record(static_cast<int>(data_size))) {
             // make writes it again with the new file's size
         } else {
             raw.append(dec_raw(rec, k));
@@ -862,31 +894,4 @@ QJsonObject tt_json_from_records(const std::vector<QByteArray>& records, long lo
     if (!raw.isEmpty())
         o.insert("raw", raw);
     return o;
-}
-
-int tt_dump(const QString& path, QJsonObject* out, QString* error)
-{
-    char base[265], data[265], index[265];
-    QByteArray p = path.toLocal8Bit();
-    lm_tender_paths(p.constData(), base, data, index);
-    if (!QFileInfo::exists(QString::fromLocal8Bit(data))) {
-        *error = QStringLiteral("%1 does not exist").arg(QString::fromLocal8Bit(data));
-        return 1;
-    }
-    select_tool_file(false);
-    int rc = lm_open_file(LM_DEF_TENDER, base);
-    if (rc != 0) {
-        *error = QStringLiteral("cannot open %1 (store code %2)")
-                     .arg(QString::fromLocal8Bit(data))
-                     .arg(rc);
-        return 1;
-    }
-    std::vector<QByteArray> records;
-    for (rc = lm_first_record(); rc == 0 || rc == LM_ERR_UNREADABLE; rc = lm_next_in_set())
-        if (rc == 0)
-            records.emplace_back(tool_record, tool_desc.var_len);
-    long long size = lm_file_size();
-    lm_close_file(LM_DEF_TENDER);
-    *out = tt_json_from_records(records, size);
-    return 0;
 }
