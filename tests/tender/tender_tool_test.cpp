@@ -4,6 +4,7 @@
 
 #include "textwin/codepage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <sqlite3.h>
 
 using namespace tender_test;
 
@@ -56,9 +58,8 @@ TEST(TenderTool, DemoTendersRoundTrip)
 {
     for (const char* name : {"demo-en", "demo-he"}) {
         std::string src = testsupport::source_dir() + "/examples/" + name + ".json";
-        if (!QFileInfo::exists(QString::fromStdString(src)))
-            continue;
         SCOPED_TRACE(name);
+        ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(src))) << src;
         expect_round_trip(make(read_json_file(src), name));
     }
 }
@@ -282,6 +283,171 @@ TEST(TenderTool, GeneratedTenderHasEveryKindOfItem)
     EXPECT_EQ(tt_generate(2000, 3, 5, false), src);
 }
 
+QByteArray file_bytes(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList files_in(const std::string& dir)
+{
+    return QDir(QString::fromStdString(dir)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+std::string folder_of(const std::string& path)
+{
+    return QFileInfo(QString::fromStdString(path)).path().toStdString();
+}
+
+// One row per kind of field a source can get wrong. Each is refused with a
+// message naming the record and the field, and writes nothing: no new pair,
+// and an old pair (make --force) stays byte for byte.
+TEST(TenderTool, WrongFieldsAreRefusedAndWriteNothing)
+{
+    const std::string max = std::to_string(LM_RECORD_MAX);
+    const std::string last = std::to_string(LM_RECORD_MAX - 1);
+    struct {
+        std::string src;
+        std::string message;
+    } cases[] = {
+        {R"({"items": [{}, {}, {}, {"quantity": "1150"}]})",
+         R"(items[3]: "quantity" must be a finite number, not a string)"},
+        {R"({"totals": [{"amount": true}]})", R"(totals[0]: "amount" must be a finite number)"},
+        {R"({"items": [{"key": [1, 65548]}]})",
+         R"(items[0]: "key[1]" must be a whole number from -32768 to 32767, not 65548)"},
+        {R"({"levels": [{"kind": "P", "key": [-32769]}]})", R"(levels[0]: "key[0]")"},
+        {R"({"levels": [{"kind": "P", "key": [1, 2, 3, 4, 5, 6, 7]}]})",
+         R"(levels[0]: "key" has 7 numbers; at most 6)"},
+        {R"({"items": [{"key": "1"}]})", R"(items[0]: "key" must be an array)"},
+        {R"({"items": [{"unit": 300}]})",
+         R"(items[0]: "unit" must be a whole number from 0 to 255, not 300)"},
+        {R"({"items": [{"flags": -1}]})", R"(items[0]: "flags")"},
+        {R"({"header": {"format_level": 65543}})",
+         R"(header: "format_level" must be a whole number from -32768 to 32767)"},
+        {R"({"header": {"report_flags": [0, 256]}})", R"(header: "report_flags[1]")"},
+        {R"({"header": {"text_direction": "rtl"}})", R"(header: "text_direction")"},
+        {R"({"settings": {"widths": [0, 128]}})",
+         R"(settings: "widths[1]" must be a whole number from -128 to 127)"},
+        {R"({"settings": {"lock": 1.5}})", R"(settings: "lock" must be a whole number)"},
+        {R"({"settings": {"min_version": "290"}})", R"(settings: "min_version")"},
+        {R"({"settings": {"issuing_version": 1e39}})",
+         R"(settings: "issuing_version" is beyond the range of a float)"},
+        {R"({"levels": [{"kind": "P", "rtl": 2}]})", R"(levels[0]: "rtl" must be true or false)"},
+        {R"({"levels": [{"kind": "S"}]})", R"(levels[0]: "kind" must be "P", "M", "R" or "T")"},
+        {R"({"totals": [{"level": 256}]})", R"(totals[0]: "level")"},
+        {R"({"submissions": [{"number": -1}]})", R"(submissions[0]: "number")"},
+        {R"({"submissions": [{"delivered": 256}]})", R"(submissions[0]: "delivered")"},
+        {R"({"header": {"name": "12345678901234567890123456789012345678901"}})",
+         R"(header: "name" is 41 characters long; its field holds 40)"},
+        {R"({"submissions": [{"identity": "12345678901"}]})",
+         R"(submissions[0]: "identity" is 11 characters long; its field holds 10)"},
+        {R"({"levels": [{"kind": "T", "title": ")" + std::string(64, 't') + R"("}]})",
+         R"(levels[0]: "title" is 64 characters long; its field holds 63)"},
+        {R"({"discount_lines": [{"label": "123456789012345678901"}]})",
+         R"(discount_lines[0]: "label" is 21 characters long; its field holds 20)"},
+        {R"({"display_code": "123456789012345678901"})",
+         R"("display_code" is 21 characters long; its field holds 20)"},
+        {R"({"settings": {"check_code": "12345"}})", R"(settings: "check_code")"},
+        {R"({"settings": {"separator": "ab"}})", R"(settings: "separator")"},
+        {R"({"items": [{"description": "日本"}]})", R"(which code page 862 has not)"},
+        {R"({"items": [{"description": 5}]})", R"(items[0]: "description" must be a string)"},
+        {R"({"raw": [{"kind": "Z", "hex": "5a0g"}]})", R"(raw[0]: "hex" is not hex)"},
+        {R"({"raw": [{"kind": "Z", "hex": "5a0"}]})", R"(raw[0]: "hex" has an odd number)"},
+        {R"({"raw": [{"kind": 256}]})", R"(raw[0]: "kind")"},
+        {R"({"raw": [{"kind": "Z", "sub": 256}]})", R"(raw[0]: "sub")"},
+        {R"({"items": [{"extra": {"2147483000": "00"}}]})",
+         R"(items[0]: "extra" offset "2147483000" must be a whole number from 0 to )" + last},
+        {R"({"items": [{"extra": {"-1": "00"}}]})", R"(items[0]: "extra" offset "-1")"},
+        {R"({"items": [{"extra": {")" + last + R"(": "0000"}}]})",
+         R"(items[0]: "extra.)" + last + R"(" holds 2 bytes; at most 1)"},
+        {R"({"items": [{"extra": {"20": "zz"}}]})", R"(items[0]: "extra.20" is not hex)"},
+        {R"({"header": {"length": 13}})",
+         R"(header: "length" must be a whole number from 14 to )" + max},
+        {R"({"levels": {}})", R"("levels" must be an array)"},
+        {R"({"items": [5]})", R"(items[0])"},
+        {R"({"settings": 5})", R"("settings" must be an object or null)"},
+        {R"({"items": [{"key": [1,0,0,0,1,0]}, {"key": [1,0,0,0,1,0]}]})",
+         "two records have the key"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.src);
+        QJsonObject src = json(c.src.c_str());
+        std::string dir = testsupport::temp_dir();
+        QString error;
+        EXPECT_EQ(tt_make(src, QString::fromStdString(dir + "/t"), false, &error), 1);
+        EXPECT_TRUE(error.contains(QString::fromStdString(c.message))) << error.toStdString();
+        EXPECT_EQ(files_in(dir), QStringList()) << files_in(dir).join(' ').toStdString();
+
+        std::string old = make(R"({"header": {"name": "old"}})");
+        QByteArray data = file_bytes(old + ".lrm"), index = file_bytes(old + ".lmx");
+        EXPECT_EQ(tt_make(src, QString::fromStdString(old), true, &error), 1);
+        EXPECT_EQ(file_bytes(old + ".lrm"), data);
+        EXPECT_EQ(file_bytes(old + ".lmx"), index);
+        EXPECT_EQ(files_in(folder_of(old)), QStringList({"t.lmx", "t.lrm"}));
+    }
+}
+
+// The last value each field holds is taken as it is.
+TEST(TenderTool, FieldsAtTheEdgeOfTheirBytesAreTaken)
+{
+    const std::string last = std::to_string(LM_RECORD_MAX - 1);
+    std::string path = make((R"({
+      "header": {"name": "1234567890123456789012345678901234567890", "number": -32768,
+                 "report_flags": [255, 0], "format_level": 7, "levy_percent": 3.4028234e38},
+      "settings": {"widths": [-128, 127, 2, 2, 3, 0], "lock": 32767, "check_code": "9999"},
+      "items": [{"key": [-32768, 32767, 0, 0, 1, 0], "unit": 255, "flags": 0,
+                 "price": 1e308, "extra": {")" +
+                             last + R"(": "ff"}}]
+    })")
+                                .c_str());
+    QByteArray a = record(path, 'A', 0);
+    EXPECT_EQ(a.mid(14, 40), QByteArray("1234567890123456789012345678901234567890"));
+    EXPECT_EQ(lm_get_i16(u(a), LM_HEADER_NUMBER), -32768);
+    EXPECT_EQ(u(a)[LM_HEADER_REPORT_FLAG1], 255);
+    EXPECT_FLOAT_EQ(lm_get_float(u(a), LM_HEADER_LEVY), 3.4028234e38f);
+    QByteArray k = record(path, 'K', 1);
+    EXPECT_EQ(static_cast<signed char>(k[LM_SET_WIDTHS]), -128);
+    EXPECT_EQ(static_cast<signed char>(k[LM_SET_WIDTHS + 1]), 127);
+    EXPECT_EQ(lm_get_i16(u(k), LM_SET_LOCK), 32767);
+    long long size = 0;
+    bool found = false;
+    for (const QByteArray& r : records(path, &size)) {
+        if (r[0] != 'S')
+            continue;
+        found = true;
+        LmTenderKey key;
+        lm_key_get(u(r), &key);
+        EXPECT_EQ(key.n[0], -32768);
+        EXPECT_EQ(key.n[1], 32767);
+        EXPECT_EQ(u(r)[LM_ITEM_UNIT], 255);
+        EXPECT_DOUBLE_EQ(lm_get_double(u(r), LM_ITEM_PRICE), 1e308);
+        ASSERT_EQ(r.size(), LM_RECORD_MAX);
+        EXPECT_EQ(u(r)[LM_RECORD_MAX - 1], 0xff);
+    }
+    EXPECT_TRUE(found);
+}
+
+// make --force puts the new pair in place whole, with no temporary pair left
+// beside it and no journal of the old pair that could be played back into it.
+TEST(TenderTool, MakeForceReplacesThePairAndDropsItsJournals)
+{
+    std::string path = make(R"({"header": {"name": "old"}})");
+    for (const char* suffix : {".lrm-journal", ".lmx-journal"}) {
+        QFile j(QString::fromStdString(path + suffix));
+        ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+        j.write("left by the old pair");
+    }
+    QString error;
+    ASSERT_EQ(
+        tt_make(json(R"({"header": {"name": "new"}})"), QString::fromStdString(path), true, &error),
+        0)
+        << error.toStdString();
+    EXPECT_EQ(files_in(folder_of(path)), QStringList({"t.lmx", "t.lrm"}));
+    EXPECT_EQ(record(path, 'A', 0).mid(14, 3), QByteArray("new"));
+    LmTenderCheck c;
+    EXPECT_EQ(lm_tender_check(path.c_str(), &c), LM_GATE_USABLE) << lm_tender_gate_text(c.gate);
+}
+
 } // namespace
 
 namespace
@@ -350,6 +516,156 @@ TEST(TenderToolCommand, CheckNamesTheRefusingGate)
     ToolRun missing = tool({"check", QString::fromStdString(testsupport::temp_dir() + "/none")});
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.out.contains("write-access gate"));
+}
+
+} // namespace
+
+namespace
+{
+
+QByteArray bytes_of(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+void sql(const std::string& file, const char* statements)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK) << statements;
+    sqlite3_close(db);
+}
+
+// Tenders dump cannot read: each is a failure (exit 2) naming the data file,
+// prints no JSON, and leaves the files as they were.
+TEST(TenderToolCommand, DumpFailsOnTendersItCannotRead)
+{
+    struct {
+        const char* name;
+        void (*spoil)(const std::string& path);
+        const char* words;
+    } cases[] = {
+        {"cut",
+         [](const std::string& p) {
+             ASSERT_TRUE(QFile::resize(QString::fromStdString(p + ".lrm"), 3000));
+         },
+         "cut short"},
+        {"empty data file",
+         [](const std::string& p) {
+             ASSERT_TRUE(QFile::resize(QString::fromStdString(p + ".lrm"), 0));
+         },
+         "cannot read"},
+        {"missing data file",
+         [](const std::string& p) {
+             ASSERT_TRUE(QFile::remove(QString::fromStdString(p + ".lrm")));
+         },
+         "does not exist"},
+        {"not a tender",
+         [](const std::string& p) {
+             QFile f(QString::fromStdString(p + ".lrm"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write("a letter, not a tender");
+         },
+         "cannot read"},
+        {"no record",
+         [](const std::string& p) {
+             sql(p + ".lrm", "DELETE FROM records");
+             sql(p + ".lmx", "DELETE FROM keys; UPDATE pair_info SET last_id = 0");
+         },
+         "holds no record"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = make(tt_generate(40, 2, 3, false));
+        c.spoil(path);
+        QString data = QString::fromStdString(path + ".lrm");
+        QString index = QString::fromStdString(path + ".lmx");
+        QByteArray d = bytes_of(data), x = bytes_of(index);
+        QStringList before = files_in(folder_of(path));
+        ToolRun r = tool({"dump", QString::fromStdString(path)});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.err.contains(data.toLocal8Bit())) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.words)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.left(200).toStdString();
+        EXPECT_EQ(bytes_of(data), d);
+        EXPECT_EQ(bytes_of(index), x);
+        EXPECT_EQ(files_in(folder_of(path)), before);
+    }
+}
+
+// dump reads a copy: an index the store would rebuild (damaged, or missing)
+// gives the whole tender, and the given files stay as they were.
+TEST(TenderToolCommand, DumpNeverWritesThePair)
+{
+    std::string path = make(tt_generate(300, 3, 8, false));
+    QString data = QString::fromStdString(path + ".lrm");
+    QString index = QString::fromStdString(path + ".lmx");
+    ToolRun good = tool({"dump", QString::fromStdString(path)});
+    ASSERT_EQ(good.code, 0) << good.err.toStdString();
+
+    sql(path + ".lmx", "UPDATE keys SET id = id + 1");
+    QByteArray d = bytes_of(data), x = bytes_of(index);
+    ToolRun damaged = tool({"dump", QString::fromStdString(path)});
+    EXPECT_EQ(damaged.code, 0) << damaged.err.toStdString();
+    EXPECT_EQ(damaged.out, good.out);
+    EXPECT_EQ(bytes_of(data), d);
+    EXPECT_EQ(bytes_of(index), x);
+
+    ASSERT_TRUE(QFile::remove(index));
+    ToolRun missing = tool({"dump", QString::fromStdString(path)});
+    EXPECT_EQ(missing.code, 0) << missing.err.toStdString();
+    EXPECT_EQ(missing.out, good.out);
+    EXPECT_EQ(files_in(folder_of(path)), QStringList({"t.lrm"}));
+}
+
+// The size line says what was measured; without record G there is nothing
+// to show.
+TEST(TenderToolCommand, CheckShowsTheSizeOnlyWhenItWasRead)
+{
+    std::string path = make(tt_generate(40, 2, 3, false));
+    ASSERT_TRUE(QFile::resize(QString::fromStdString(path + ".lrm"), 3000));
+    ToolRun cut = tool({"check", QString::fromStdString(path)});
+    EXPECT_EQ(cut.code, 1);
+    EXPECT_TRUE(cut.out.contains("size gate")) << cut.out.toStdString();
+    EXPECT_FALSE(cut.out.contains("size stamp 0")) << cut.out.toStdString();
+    EXPECT_TRUE(cut.out.contains("record G (the size stamp) could not be read"))
+        << cut.out.toStdString();
+
+    std::string stamped = make(
+        R"({"raw": [{"kind": "G", "sub": 0, "hex": "4700000000000000000000000000000000000000000000000000000000000000000000000000000000000000ffffff7f"}]})",
+        "stamped");
+    ToolRun big = tool({"check", QString::fromStdString(stamped)});
+    EXPECT_EQ(big.code, 1);
+    EXPECT_TRUE(big.out.contains("size stamp 2147483647, data file")) << big.out.toStdString();
+}
+
+// Another program holds the pair: the store's texts in full, check refuses
+// with 1, and make --force leaves the held pair alone and fails with 2.
+TEST(TenderToolCommand, HeldPairIsLeftAloneWithTheStoreTexts)
+{
+    std::string path = make(R"({"header": {"name": "held"}})");
+    QString data = QString::fromStdString(path + ".lrm");
+    QByteArray d = bytes_of(data), x = bytes_of(QString::fromStdString(path + ".lmx"));
+    QFile src(QString::fromStdString(testsupport::temp_dir() + "/new.json"));
+    ASSERT_TRUE(src.open(QIODevice::WriteOnly));
+    src.write(R"({"header": {"name": "new"}})");
+    src.close();
+    Reader holder;
+    ASSERT_EQ(holder.open(path), 0);
+    ToolRun check = tool({"check", QString::fromStdString(path)});
+    EXPECT_EQ(check.code, 1);
+    EXPECT_TRUE(check.out.contains("This file is in use:")) << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains("held by another program"));
+    EXPECT_FALSE(check.out.contains("NO TEXT"));
+    ToolRun force = tool({"make", "--force", src.fileName(), QString::fromStdString(path)});
+    EXPECT_EQ(force.code, 2);
+    EXPECT_TRUE(force.err.contains("This file is in use:")) << force.err.toStdString();
+    EXPECT_TRUE(force.err.contains("held by another program"));
+    holder.close();
+    EXPECT_EQ(bytes_of(data), d);
+    EXPECT_EQ(bytes_of(QString::fromStdString(path + ".lmx")), x);
+    EXPECT_EQ(files_in(folder_of(path)), QStringList({"t.lmx", "t.lrm"}));
 }
 
 } // namespace
