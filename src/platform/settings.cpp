@@ -174,7 +174,7 @@ int SetIntDataRegX(const char* section, const char* name, int value, int create)
 int GetStrDataRegByRootKey(const char* part1, const char* part2, const char* name, char* buffer,
                            int size, int create, int machine_fallback)
 {
-    std::string path = "SOFTWARE\\LARIMON";
+    std::string path = "SOFTWARE\\PRICORA";
     path += part1 ? part1 : "";
     path += part2 ? part2 : "";
     return GetStrDataRegXX(path.c_str(), name, buffer, size, create, machine_fallback);

@@ -10,7 +10,7 @@
 #pragma once
 
 // The product's key; a section name follows it.
-#define LM_PRODUCT_KEY "SOFTWARE\\LARIMON\\LARIMONPRO\\"
+#define LM_PRODUCT_KEY "SOFTWARE\\PRICORA\\PRICORAPRO\\"
 
 // The one section the program uses ("General"; the Windows-1255 bytes
 // EB EC EC E9, held here in UTF-8).
@@ -27,13 +27,13 @@ int GetIntDataRegX(const char* section, const char* name, int* value, int create
 // created and nothing is written. Returns 0, or -1 when nothing was written.
 int SetIntDataRegX(const char* section, const char* name, int value, int create);
 
-// GetStrDataRegXX on the key "SOFTWARE\LARIMON" + part1 + part2 (null parts
+// GetStrDataRegXX on the key "SOFTWARE\PRICORA" + part1 + part2 (null parts
 // count as empty).
 int GetStrDataRegByRootKey(const char* part1, const char* part2, const char* name, char* buffer,
                            int size, int create, int machine_fallback);
 
 // Reads the string `name` of the user's key `key_path` (for example
-// "SOFTWARE\LARIMON\LARIMONPRO\כללי") into buffer, which holds size bytes;
+// "SOFTWARE\PRICORA\PRICORAPRO\כללי") into buffer, which holds size bytes;
 // a longer value is cut at a character boundary. A missing or empty value
 // leaves the buffer alone, and with `create` the buffer's current text is
 // written as the default. If the buffer is then empty and `machine_fallback`

@@ -143,7 +143,7 @@ bool DataToClipboard(QWidget* owner, const char* text, int length, unsigned form
     return true;
 }
 
-bool DataToClipboard_ToLarimonOnly(QWidget* owner, char* text, int length, unsigned format,
+bool DataToClipboard_ToPricoraOnly(QWidget* owner, char* text, int length, unsigned format,
                                    int direction)
 {
     (void)owner; // the clipboard is not emptied, so its owner stays

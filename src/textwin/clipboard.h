@@ -29,7 +29,7 @@ bool DataToClipboard(QWidget* owner, const char* text, int length, unsigned form
 // Adds only the `format` data to what the clipboard holds, keeping its other
 // formats and its owner. For "LM_TEXT" the blanks of the caller's text are
 // first turned into byte 8 in `text` itself.
-bool DataToClipboard_ToLarimonOnly(QWidget* owner, char* text, int length, unsigned format,
+bool DataToClipboard_ToPricoraOnly(QWidget* owner, char* text, int length, unsigned format,
                                    int direction);
 
 // Takes a text from the clipboard. *result receives a new NUL-terminated

@@ -29,7 +29,7 @@ class Settings : public ::testing::Test
     // What is stored, seen from outside the functions under test.
     static std::unique_ptr<QSettings> store(QSettings::Scope scope)
     {
-        auto s = std::make_unique<QSettings>(QSettings::IniFormat, scope, "LARIMON", "LARIMONPRO");
+        auto s = std::make_unique<QSettings>(QSettings::IniFormat, scope, "PRICORA", "PRICORAPRO");
         s->setFallbacksEnabled(false);
         return s;
     }
@@ -181,7 +181,7 @@ TEST_F(Settings, MissingUserKeyReadsMachineWide)
     put(QSettings::SystemScope, "Start/WorkDir", "/srv/tenders");
     char buffer[64] = "";
     EXPECT_EQ(
-        GetStrDataRegByRootKey("\\LARIMONPRO", "\\Start", "WorkDir", buffer, sizeof buffer, 0, 0),
+        GetStrDataRegByRootKey("\\PRICORAPRO", "\\Start", "WorkDir", buffer, sizeof buffer, 0, 0),
         0);
     EXPECT_STREQ(buffer, "/srv/tenders");
     EXPECT_TRUE(store(QSettings::UserScope)->allKeys().isEmpty());
@@ -191,7 +191,7 @@ TEST_F(Settings, RootKeyPathIsTheProductKey)
 {
     put(QSettings::UserScope, kGeneral + "/DevadiZi", "/home/u/pdf");
     char buffer[32] = "";
-    EXPECT_EQ(GetStrDataRegByRootKey("\\LARIMONPRO\\", LM_SECTION_GENERAL, "DevadiZi", buffer,
+    EXPECT_EQ(GetStrDataRegByRootKey("\\PRICORAPRO\\", LM_SECTION_GENERAL, "DevadiZi", buffer,
                                      sizeof buffer, 0, 0),
               0);
     EXPECT_STREQ(buffer, "/home/u/pdf");

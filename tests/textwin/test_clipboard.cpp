@@ -163,16 +163,16 @@ TEST_F(Clipboard, RefusedPutLeavesClipboardUnchanged)
     EXPECT_FALSE(DataToClipboard(nullptr, nullptr, 3, lm_text, 1));
     EXPECT_FALSE(DataToClipboard(nullptr, "abc", 3, 0xC0FF, 1)); // never registered
     char text[] = "a b";
-    EXPECT_FALSE(DataToClipboard_ToLarimonOnly(nullptr, text, 3, 0xC0FF, 1));
+    EXPECT_FALSE(DataToClipboard_ToPricoraOnly(nullptr, text, 3, 0xC0FF, 1));
     EXPECT_EQ(cb->text().toStdString(), "before");
 }
 
-TEST_F(Clipboard, LarimonOnlyAddsWithoutEmptying)
+TEST_F(Clipboard, PricoraOnlyAddsWithoutEmptying)
 {
     QWidget owner;
     ASSERT_TRUE(DataToClipboard(&owner, "42", -1, LM_CF_TEXT, 0));
     char text[] = "a b c";
-    ASSERT_TRUE(DataToClipboard_ToLarimonOnly(nullptr, text, -1, lm_text, 0));
+    ASSERT_TRUE(DataToClipboard_ToPricoraOnly(nullptr, text, -1, lm_text, 0));
     EXPECT_STREQ(text, "a\bb\bc"); // the caller's buffer is changed too
     EXPECT_EQ(cb->text().toStdString(), "42");
     EXPECT_EQ(cb->mimeData()->data("application/x-lm-text"), QByteArray("Ea\bb\bc", 7));
@@ -180,7 +180,7 @@ TEST_F(Clipboard, LarimonOnlyAddsWithoutEmptying)
 
     // other formats keep their blanks
     char other[] = "x y";
-    ASSERT_TRUE(DataToClipboard_ToLarimonOnly(nullptr, other, -1, lm_string, 0));
+    ASSERT_TRUE(DataToClipboard_ToPricoraOnly(nullptr, other, -1, lm_string, 0));
     EXPECT_STREQ(other, "x y");
     EXPECT_EQ(take(lm_string, 0), "x y");
     EXPECT_EQ(take(lm_text, 0), "a\bb\bc");
