@@ -9,6 +9,7 @@
 #include "app/ui_hooks.h"
 #include "platform/settings.h"
 #include "platform/utilities.h"
+#include "platform/version.h"
 #include "shell/exit.h"
 #include "shell/state.h"
 #include "shell/texts.h"
@@ -171,9 +172,9 @@ int lm_main(int, char**, int edition)
     // 10. Title; 12. tender format; 13. version; 14. today.
     copy(lm_state->title, sizeof lm_state->title, lm_text(1705));
     fill_tender_format();
-    copy(lm_state->version_text, sizeof lm_state->version_text, "2.90");
-    copy(lm_state->version_text2, sizeof lm_state->version_text2, "2.90");
-    lm_state->version = lm_version_number(2.90);
+    copy(lm_state->version_text, sizeof lm_state->version_text, PRICORA_VERSION_TEXT);
+    copy(lm_state->version_text2, sizeof lm_state->version_text2, PRICORA_VERSION_TEXT);
+    lm_state->version = lm_version_number(lm_program_version_value);
     TodayDate(lm_state->today);
     // The windows of the lower layers.
     lm_install_ui_hooks();

@@ -1,13 +1,10 @@
 // The open tender: its write-access, size-stamp and version gates, the
 // opening sequence that loads its header and settings, and closing it.
 #pragma once
+#include "platform/version.h"
 #include "records/record_store.h"
 #include "tender/tender_records.h"
 
-enum : int {
-    LM_PROGRAM_VERSION = 290, // the program's own integer version
-};
-constexpr double lm_program_version_value = 2.90;
 
 // What the opening sequence loaded, besides the texts it puts in lm_state
 // (tender_name, tender_line1, tender_line2, tender_code).
