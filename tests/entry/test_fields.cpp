@@ -385,8 +385,9 @@ TEST_P(Fields, DeferredFieldsHaveBuffersButNoControl)
     EXPECT_STREQ(fi->mask, "###.#");
     EXPECT_EQ(fi->type, GT_NUMERIC);
     EXPECT_EQ(fi->dispWidth, 5);
-    EXPECT_EQ(lmaget(reinterpret_cast<GetTable*>(text), -1, 0, 0, text, "X", nullptr, nullptr,
-                     nullptr, 0, 0, -1, GF_TEXT, nullptr, nullptr, nullptr, nullptr),
+    GetTable not_a_table{}; // a table's size, without its mark
+    EXPECT_EQ(lmaget(&not_a_table, -1, 0, 0, text, "X", nullptr, nullptr, nullptr, 0, 0, -1,
+                     GF_TEXT, nullptr, nullptr, nullptr, nullptr),
               nullptr);
     EXPECT_EQ(vcerrno, VCE_BADTABLE);
     EXPECT_EQ(clrgets(t), 0);

@@ -82,8 +82,8 @@ TEST(GridHeadings, SegmentsAndFlags)
         EXPECT_EQ(v, c.v) << c.text;
         EXPECT_EQ(h, c.h) << c.text;
     }
-    EXPECT_EQ(lm_grid_heading_segment(QByteArray(100, 'x'), 0, new int, new int, new int).size(),
-              80);
+    int a, v, h;
+    EXPECT_EQ(lm_grid_heading_segment(QByteArray(100, 'x'), 0, &a, &v, &h).size(), 80);
 }
 
 TEST_F(GridFixture, TwoHeadingRowsSwitchOffTheFixedHorizontalLine)
