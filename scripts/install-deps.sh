@@ -4,7 +4,13 @@
 set -euo pipefail
 packages=(qt6-base-dev libsqlite3-dev culmus fonts-liberation2 fonts-urw-base35
           xvfb xauth xfonts-base poppler-utils
-          cmake ninja-build g++ libgtest-dev libbenchmark-dev)
+          cmake ninja-build g++ libgtest-dev libbenchmark-dev
+          # the sanitizer build and the fuzzers (scripts/test-sanitize.sh,
+          # scripts/fuzz.sh): clang's sanitizer and libFuzzer runtimes come
+          # with libclang-rt-14-dev (clang only recommends it; libfuzzer-14-dev
+          # is libFuzzer for other compilers, not needed); llvm-14
+          # brings llvm-symbolizer for readable stacks
+          clang libclang-rt-14-dev llvm-14)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
