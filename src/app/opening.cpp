@@ -204,7 +204,7 @@ QString lm_opening_screen()
         int key;
         do
             key = getone();
-        while (key != 13 && key != 27);
+        while (key != K_ENTER && key != K_ESC);
         lm_script_expect_file_dialog(false);
         if (key == 27)
             leave();

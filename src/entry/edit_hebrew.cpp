@@ -148,17 +148,17 @@ int editrtl(GetTable* table, GetField* field, int startPos)
             continue;
         }
         const bool hebrew = ishebkb();
-        if (key == vckey[30]) { // home: the right end
+        if (key == vckey[KS_HOME]) { // home: the right end
             r.state = RUN_NONE;
             r.pos = r.last;
-        } else if (key == vckey[31]) { // end: the start of the text on the left
+        } else if (key == vckey[KS_END]) { // end: the start of the text on the left
             r.state = RUN_NONE;
             r.pos = r.first;
             while (r.pos < r.last && f->buf[r.pos] == ' ')
                 r.pos = edit_next(f->mask, r.pos, r.last);
-        } else if (key == vckey[5] || key == vckey[4]) { // left, right
+        } else if (key == vckey[KS_LEFT] || key == vckey[KS_RIGHT]) { // left, right
             r.state = RUN_NONE;
-            const bool left = key == vckey[5];
+            const bool left = key == vckey[KS_LEFT];
             if (left ? r.pos > r.first : r.pos < r.last) {
                 r.pos = left ? edit_prev(f->mask, r.pos, r.first) : edit_next(f->mask, r.pos, r.last);
                 insmode = 0;
@@ -167,7 +167,7 @@ int editrtl(GetTable* table, GetField* field, int startPos)
             } else {
                 bell();
             }
-        } else if (key == vckey[18] || key == vckey[19]) { // backspace, delete
+        } else if (key == vckey[KS_BACKSPACE] || key == vckey[KS_DELETE]) { // backspace, delete
             if (!fieldcanedit(f)) {
                 bell();
                 continue;
@@ -175,7 +175,7 @@ int editrtl(GetTable* table, GetField* field, int startPos)
             int at = r.pos;
             if (delselection(key, f, &at, &scroll)) {
                 r.pos = std::clamp(at, r.first, r.last);
-            } else if (key == vckey[19]) {
+            } else if (key == vckey[KS_DELETE]) {
                 delete_at(r, r.pos);
             } else if (r.pos < r.last) {
                 if (r.pos == r.first && f->buf[r.pos] != ' ') {
@@ -194,7 +194,7 @@ int editrtl(GetTable* table, GetField* field, int startPos)
             }
             full = 1;
             e.firstKey = 0;
-        } else if (key == vckey[20]) { // insert
+        } else if (key == vckey[KS_INSERT]) { // insert
             insmode = !insmode;
             if (!insmode)
                 r.state = RUN_NONE;

@@ -140,7 +140,7 @@ int editnumber(GetTable* table, GetField* field)
         }
         const bool digit = key >= '0' && key <= '9';
         const bool signkey = key == '+' || key == '-';
-        const bool del = key == vckey[18] || key == vckey[19];
+        const bool del = key == vckey[KS_BACKSPACE] || key == vckey[KS_DELETE];
         if (dpos >= 0) {
             // ---- the decimals
             const int lastdec = n.len - 1;
@@ -180,11 +180,11 @@ int editnumber(GetTable* table, GetField* field)
                 }
                 e.firstKey = 0;
                 refresh(n);
-            } else if (key == vcsym[0] || key == vckey[27] || key == vckey[5] || signkey) {
+            } else if (key == vcsym[0] || key == vckey[KS_DECIMAL2] || key == vckey[KS_LEFT] || signkey) {
                 dpos = -1;
                 if (signkey)
                     pending = key;
-            } else if (key == vckey[4]) {
+            } else if (key == vckey[KS_RIGHT]) {
                 if (dpos < lastdec)
                     ++dpos;
                 else
@@ -253,7 +253,7 @@ int editnumber(GetTable* table, GetField* field)
                 locate(n);
                 cursor = n.bp - 1;
             } else {
-                if (key == vckey[18] && cursor < n.bp - 1)
+                if (key == vckey[KS_BACKSPACE] && cursor < n.bp - 1)
                     ++cursor;
                 if (n.decimals && first_significant(n) == n.bp && cursor == n.bp - 1) {
                     // Nothing left to take in the integer part: go on in
@@ -274,9 +274,9 @@ int editnumber(GetTable* table, GetField* field)
             e.firstKey = 0;
             full = 0;
             refresh(n);
-        } else if (key == vcsym[0] || key == vckey[27] || key == vckey[4]) {
+        } else if (key == vcsym[0] || key == vckey[KS_DECIMAL2] || key == vckey[KS_RIGHT]) {
             if (!n.decimals) {
-                if (key != vckey[4])
+                if (key != vckey[KS_RIGHT])
                     bell();
                 continue;
             }
@@ -288,7 +288,7 @@ int editnumber(GetTable* table, GetField* field)
                 k = n.len - 1;
             dpos = k;
             e.firstKey = 0;
-        } else if (key == vckey[5]) {
+        } else if (key == vckey[KS_LEFT]) {
             // left in the integer part does nothing more
         } else if (key == K_COPY || key == K_PASTE) {
             clipfield(key, f);

@@ -59,7 +59,7 @@ int edittemplate(GetTable* table, GetField* field, int startPos)
             bell(); // nothing to type into
             continue;
         }
-        if (key == vckey[5]) { // left
+        if (key == vckey[KS_LEFT]) { // left
             if (pos > first) {
                 pos = edit_prev(f->mask, pos, first);
                 full = 1;
@@ -67,7 +67,7 @@ int edittemplate(GetTable* table, GetField* field, int startPos)
             } else {
                 bell();
             }
-        } else if (key == vckey[4]) { // right
+        } else if (key == vckey[KS_RIGHT]) { // right
             if (pos < last) {
                 pos = edit_next(f->mask, pos, last);
                 full = 1;
@@ -75,15 +75,15 @@ int edittemplate(GetTable* table, GetField* field, int startPos)
             } else {
                 bell();
             }
-        } else if (key == vckey[30]) { // home
+        } else if (key == vckey[KS_HOME]) { // home
             pos = first;
             full = 1;
             e.firstKey = 0;
-        } else if (key == vckey[31]) { // end
+        } else if (key == vckey[KS_END]) { // end
             pos = last;
             full = 1;
             e.firstKey = 0;
-        } else if (key == vckey[18] || key == vckey[19]) { // backspace, delete
+        } else if (key == vckey[KS_BACKSPACE] || key == vckey[KS_DELETE]) { // backspace, delete
             if (!fieldcanedit(f)) {
                 bell();
                 continue;
@@ -91,7 +91,7 @@ int edittemplate(GetTable* table, GetField* field, int startPos)
             int at = pos;
             if (delselection(key, f, &at, &scroll)) {
                 pos = input_at(at);
-            } else if (key == vckey[18]) {
+            } else if (key == vckey[KS_BACKSPACE]) {
                 if (pos > first)
                     pos = edit_prev(f->mask, pos, first);
                 f->buf[pos] = ' ';
@@ -101,7 +101,7 @@ int edittemplate(GetTable* table, GetField* field, int startPos)
             }
             e.firstKey = 0;
             full = 1;
-        } else if (key == vckey[20]) { // insert
+        } else if (key == vckey[KS_INSERT]) { // insert
             insmode = !insmode;
         } else if (key == K_COPY || key == K_PASTE) {
             clipfield(key, f);

@@ -20,12 +20,6 @@ namespace {
 
 const QColor aqua(0, 255, 255);
 
-bool list_exit(int key)
-{
-    return key == 13 || key == vckey[2] || key == vckey[3] || key == vckey[21] ||
-           key == vckey[22];
-}
-
 // Whether a field met on the way to a target must be stopped at.
 bool stop_on_the_way(GetTable* table, GetField* f)
 {
@@ -58,8 +52,8 @@ int read_choice(GetTable* table, GetField* f, int* key)
     for (;;) {
         table->target = nullptr;
         k = getone();
-        if (list_exit(k)) {
-            if (k != vckey[22]) {
+        if (islistexitkey(k)) {
+            if (k != vckey[KS_ABORT]) {
                 const QByteArray shown = choicectl_text(f);
                 choicetake(f, shown.constData());
                 if (f->valid && f->valid(f->buf, table) != 0)
@@ -74,9 +68,9 @@ int read_choice(GetTable* table, GetField* f, int* key)
         }
         // The key reader takes the keys before the list sees them: the
         // moving keys are applied here.
-        if (k == vckey[6])
+        if (k == vckey[KS_LIST_UP])
             choicectl_move(f, -1);
-        else if (k == vckey[7])
+        else if (k == vckey[KS_LIST_DOWN])
             choicectl_move(f, 1);
     }
     if (combo && !typing) {
@@ -108,7 +102,7 @@ int run_editor(GetTable* table, GetField* f, int start)
         }
         if (table->target && table->target->control)
             table->target->control->update();
-        if (!f->valid || result == vckey[22])
+        if (!f->valid || result == vckey[KS_ABORT])
             break;
         const int v = f->valid(f->buf, table);
         if (v == 0)
@@ -130,8 +124,8 @@ int viewfield(GetField* f)
         gridfield_caret(f, static_cast<int>(grid->cellText(f->row, f->col).size()), false);
     for (;;) {
         const int k = getone();
-        if (k == vckey[2] || k == vckey[3] || k == vckey[6] || k == vckey[7] || k == vckey[8] ||
-            k == vckey[9] || k == vckey[22] || k == vckey[21] || k == 13) {
+        if (k == vckey[KS_BACK] || k == vckey[KS_NEXT] || k == vckey[KS_LIST_UP] || k == vckey[KS_LIST_DOWN] || k == vckey[KS_GROUP_NEXT] ||
+            k == vckey[KS_GROUP_PREV] || k == vckey[KS_ABORT] || k == vckey[KS_ACCEPT] || k == K_ENTER) {
             if (memo)
                 memo->setCaret(-1, false);
             else if (grid)
@@ -191,10 +185,10 @@ int readfield(GetTable* table, GetField* f)
         for (;;) {
             table->target = nullptr;
             result = getone();
-            if (result != vckey[22] && result != vckey[21] && result != vckey[2] &&
-                result != vckey[3] && result != 13)
+            if (result != vckey[KS_ABORT] && result != vckey[KS_ACCEPT] && result != vckey[KS_BACK] &&
+                result != vckey[KS_NEXT] && result != K_ENTER)
                 continue;
-            if (!f->valid || result == vckey[22] || result == vckey[21] ||
+            if (!f->valid || result == vckey[KS_ABORT] || result == vckey[KS_ACCEPT] ||
                 f->valid(f->buf, table) == 0)
                 break;
         }

@@ -16,7 +16,7 @@ extern GetHook vcghook1, vcghook2, vcghook3;
 extern GetHook vcehook5;
 
 // Runs the read loop. Returns the key that ended it; the values are stored
-// into the variables unless that key is the abort key (vckey[22]). -1 with
+// into the variables unless that key is the abort key (vckey[KS_ABORT]). -1 with
 // vcerrno 2 (not a table), 8 (no fields) or 7 (a damaged field met).
 int readgets(GetTable* table);
 
@@ -45,12 +45,15 @@ GetTable* wreadtable(int wno);
 // it is not in the table (the target is then cleared).
 int vcjumptarget(GetTable* table, GetField* field);
 // Records the key that walks towards a target: Enter forward, the back key
-// of vckey slot 28 backward.
+// of vckey slot KS_SENT_BACK backward.
 void vcjumpkey(int direction);
 
 // True for the keys that end every editor: back, next, window groups,
 // accept, abort and Enter.
 bool isexitkey(int key);
+// True for the keys that end a choice list: those of isexitkey but the
+// window groups, which move the list's own selection by a page.
+bool islistexitkey(int key);
 
 // ---- editors ---------------------------------------------------------------------
 // startPos is 1-based, -1 for the default (from the left in templates, from

@@ -96,15 +96,19 @@ int vcjumptarget(GetTable* table, GetField* field)
 void vcjumpkey(int direction)
 {
     TWdoForm* form = wisopen(wcurrent) ? winfo[wcurrent].form : nullptr;
-    lm_send_keydown(form, direction > 0 ? 13 : vckey[28]);
+    lm_send_keydown(form, direction > 0 ? 13 : vckey[KS_SENT_BACK]);
 }
 
 bool isexitkey(int key)
 {
-    return key == 13 || key == vckey[2] || key == vckey[3] || key == vckey[8] ||
-           key == vckey[9] || key == vckey[21] || key == vckey[22];
+    return islistexitkey(key) || key == vckey[KS_GROUP_NEXT] || key == vckey[KS_GROUP_PREV];
 }
 
+bool islistexitkey(int key)
+{
+    return key == K_ENTER || key == vckey[KS_BACK] || key == vckey[KS_NEXT] ||
+           key == vckey[KS_ACCEPT] || key == vckey[KS_ABORT];
+}
 void showprompt(GetTable* table, const char* text)
 {
     if (prompt) {
@@ -212,10 +216,10 @@ int readgets(GetTable* table)
         auto* grid = qobject_cast<TVcCustomGrid*>(f->control);
         int key = table->lastKey;
         if (key == 0)
-            key = table->lastKey = (direction > 0 || !f->prev) ? 13 : vckey[2];
-        if (key == vckey[22] || key == vckey[21]) {
+            key = table->lastKey = (direction > 0 || !f->prev) ? 13 : vckey[KS_BACK];
+        if (key == vckey[KS_ABORT] || key == vckey[KS_ACCEPT]) {
             done = true;
-        } else if (key == vckey[2]) {
+        } else if (key == vckey[KS_BACK]) {
             GetField* g = f->prev;
             while (g && !enabled(g))
                 g = g->prev;
@@ -228,7 +232,7 @@ int readgets(GetTable* table)
             direction = -1;
             if (grid)
                 vcgridunselect(grid);
-        } else if (key == 13 || key == vckey[3]) {
+        } else if (key == K_ENTER || key == vckey[KS_NEXT]) {
             GetField* g = f->nextread;
             while (g && !enabled(g))
                 g = g->nextread;
@@ -241,7 +245,7 @@ int readgets(GetTable* table)
             direction = 1;
             if (grid)
                 vcgridunselect(grid);
-        } else if (key == vckey[8]) {
+        } else if (key == vckey[KS_GROUP_NEXT]) {
             GetField* g = f;
             while (g && g->wno == f->wno)
                 g = g->nextread;
@@ -250,7 +254,7 @@ int readgets(GetTable* table)
             else
                 table->current = g;
             direction = 1;
-        } else if (key == vckey[9]) {
+        } else if (key == vckey[KS_GROUP_PREV]) {
             GetField* g = f;
             while (g && g->wno == f->wno)
                 g = g->prev;
@@ -268,7 +272,7 @@ int readgets(GetTable* table)
     if (rc == 0) {
         ++table->readCount;
         rc = table->lastKey;
-        if (rc != vckey[22])
+        if (rc != vckey[KS_ABORT])
             storegets(table);
     }
     if (startWindow > 0 && wisopen(startWindow) && wcurrent != startWindow)

@@ -247,8 +247,8 @@ int lm_list_key(int key, int flags, int pageKeys, int loadMore, int beep)
             return 0;
         }
     }
-    const bool nextCol = key == K_ENTER || key == vckey[3] || key == 371;
-    const bool prevCol = key == vckey[2] || key == 372;
+    const bool nextCol = key == K_ENTER || key == vckey[KS_NEXT] || key == 371;
+    const bool prevCol = key == vckey[KS_BACK] || key == 372;
     const bool movement = key == ' ' || key == K_DOWN || key == K_HOME || key == K_UP ||
                           key == K_PGUP || key == K_END || key == K_PGDN || nextCol || prevCol;
     if (!movement)

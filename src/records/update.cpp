@@ -42,7 +42,7 @@ std::map<const GetField*, QByteArray> loaded; // each field's value when the lin
 
 int abort_key()
 {
-    return vckey[22];
+    return vckey[KS_ABORT];
 }
 
 QByteArray value_of(const GetField* f)
@@ -68,7 +68,7 @@ int line_filter(int key)
     if (key == abort_key())
         return key;
     if (key == 372)
-        return vckey[2];
+        return vckey[KS_BACK];
     for (const LmKeyAction* a = fkeys; a && a->key; ++a)
         if (a->key == key) {
             if (!a->callback) {
@@ -103,11 +103,11 @@ int line_key_hook(GetTable* t)
 {
     lastField = t->current;
     if (t->lastKey == abort_key() && filterAbort) {
-        t->lastKey = vckey[21];
-    } else if (t->lastKey == vckey[2] && t->current == first_field(t)) {
-        pendingKey = vckey[2];
-        t->lastKey = vckey[21];
-    } else if (t->lastKey == 13 || t->lastKey == vckey[3]) {
+        t->lastKey = vckey[KS_ACCEPT];
+    } else if (t->lastKey == vckey[KS_BACK] && t->current == first_field(t)) {
+        pendingKey = vckey[KS_BACK];
+        t->lastKey = vckey[KS_ACCEPT];
+    } else if (t->lastKey == 13 || t->lastKey == vckey[KS_NEXT]) {
         GetField* g = t->current ? t->current->nextread : nullptr;
         while (g && !fieldcanedit(g))
             g = g->nextread;
@@ -336,7 +336,7 @@ int lm_line_edit(GetTable* table, int* endKey)
             changed = lm_field_changed(f);
         if (pendingKey)
             *endKey = pendingKey;
-        else if (key == 13 || key == vckey[3] || key == vckey[21])
+        else if (key == K_ENTER || key == vckey[KS_NEXT] || key == vckey[KS_ACCEPT])
             *endKey = K_DOWN;
         else
             *endKey = key;
@@ -460,8 +460,8 @@ int lm_update(const LmKeyAction* keyTable, const int* endKeys)
     const int* savedE = endkeys;
     fkeys = keyTable;
     endkeys = endKeys;
-    const int savedAbort = vckey[22];
-    vckey[22] = K_ESC; // Esc leaves the line without keeping it
+    const int savedAbort = vckey[KS_ABORT];
+    vckey[KS_ABORT] = K_ESC; // Esc leaves the line without keeping it
     const int savedWindow = wcurrent;
     if (lm_mode->wno > 0 && wisopen(lm_mode->wno))
         wselect(lm_mode->wno);
@@ -524,7 +524,7 @@ int lm_update(const LmKeyAction* keyTable, const int* endKeys)
     scratch = nullptr;
     fkeys = savedF;
     endkeys = savedE;
-    vckey[22] = savedAbort;
+    vckey[KS_ABORT] = savedAbort;
     if (lm_view->current && lm_desc->showCurrent) {
         int row = lm_list_node_row(lm_view->current);
         lm_desc->showCurrent(0, row, lm_view->current);

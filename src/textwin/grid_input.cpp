@@ -445,7 +445,7 @@ void TLmBaseGrid::gridClick(QMouseEvent* event, bool dbl)
         lm_grid_list_hooks.rowClick(this, row, col, dbl);
     if (opts >= 0 && (opts & 0x0A) == 0x0A) {
         if (blank)
-            lm_record_key(13, SS_CTRL); // the accept key (vckey slot 21)
+            lm_record_key(13, SS_CTRL); // the accept key (vckey slot KS_ACCEPT)
         else if (lm_grid_list_hooks.inCurrent && !lm_grid_list_hooks.inCurrent(this, row))
             keyset(113); // F2
     }

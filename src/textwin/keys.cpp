@@ -16,7 +16,7 @@ std::uint8_t lm_keyhit_shift = 0;
 int Shift_st_curr = 0;
 int lm_keyhit = 0;
 LmKbFunc vckbfunc = nullptr;
-int vckey[32] = {328, 336, 9,   371, 333, 331, 328, 336, 337, 329, 328,
+int vckey[KS_COUNT] = {328, 336, 9,   371, 333, 331, 328, 336, 337, 329, 328,
                  336, 331, 333, 336, 328, 337, 329, 8,   339, 338, 10,
                  368, 315, 329, 337, 316, 47,  9,   13,  327, 335};
 
@@ -290,15 +290,15 @@ bool lm_forced_shift() { return forced_shift; }
 void lmsetnav(int tab_mode)
 {
     if (tab_mode) {
-        vckey[2] = 271;
-        vckey[3] = 9;
-        vckey[28] = 0x10009;
-        vckey[29] = 9;
+        vckey[KS_BACK] = 271;
+        vckey[KS_NEXT] = 9;
+        vckey[KS_SENT_BACK] = 0x10009;
+        vckey[KS_SENT_NEXT] = 9;
     } else {
-        vckey[2] = 9;
-        vckey[3] = 371;
-        vckey[28] = 9;
-        vckey[29] = 13;
+        vckey[KS_BACK] = 9;
+        vckey[KS_NEXT] = 371;
+        vckey[KS_SENT_BACK] = 9;
+        vckey[KS_SENT_NEXT] = 13;
     }
 }
 

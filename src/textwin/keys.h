@@ -27,7 +27,38 @@ extern int lm_keyhit_out;
 extern std::uint8_t lm_keyhit_shift;
 extern int Shift_st_curr;
 extern int lm_keyhit;
-extern int vckey[32];
+// Slots of the key table vckey: the keys each reading action uses. Screens
+// may change a slot for the length of one read (usually the abort key) and
+// put it back; the navigation mode (lmsetnav) rewrites KS_BACK, KS_NEXT,
+// KS_SENT_BACK and KS_SENT_NEXT.
+enum VcKeySlot : int {
+    KS_FIELD_UP = 0,    // 328 Up: field up
+    KS_FIELD_DOWN = 1,  // 336 Down: field down
+    KS_BACK = 2,        // previous field (Shift+Tab or Tab by the navigation mode)
+    KS_NEXT = 3,        // next field, as Enter (Tab or 371)
+    KS_RIGHT = 4,       // 333: cursor right
+    KS_LEFT = 5,        // 331: cursor left
+    KS_LIST_UP = 6,     // 328: up in a choice list; ends a view-only field
+    KS_LIST_DOWN = 7,   // 336: down in a choice list; ends a view-only field
+    KS_GROUP_NEXT = 8,  // 337 PgDn: next group of fields
+    KS_GROUP_PREV = 9,  // 329 PgUp: previous group of fields
+    KS_BACKSPACE = 18,  // 8: delete left
+    KS_DELETE = 19,     // 339 Del
+    KS_INSERT = 20,     // 338 Ins: insert mode
+    KS_ACCEPT = 21,     // 10 Ctrl+Enter: end the read, keep the values
+    KS_ABORT = 22,      // 368 Alt+F9: end the read, drop the values (screens set Esc)
+    KS_HELP = 23,       // 315 F1
+    KS_PAGE_UP = 24,    // 329
+    KS_PAGE_DOWN = 25,  // 337
+    KS_CHOICES = 26,    // 316 F2: open the choice list
+    KS_DECIMAL2 = 27,   // '/': the second decimal-point key
+    KS_SENT_BACK = 28,  // synthesized code a button sends to go one field back
+    KS_SENT_NEXT = 29,  // synthesized code a button sends to go one field on
+    KS_HOME = 30,       // 327: start of field
+    KS_END = 31,        // 335: end of field
+    KS_COUNT = 32,
+};
+extern int vckey[KS_COUNT];
 
 using LmKbFunc = int (*)(int key);
 extern LmKbFunc vckbfunc;

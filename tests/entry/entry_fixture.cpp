@@ -39,7 +39,7 @@ int snapshot_filter(int key)
     }
     fx.look.hebrewLayout = ishebkb();
     fx.look.bells = lm_bell_count;
-    return vckey[21];
+    return vckey[KS_ACCEPT];
 }
 
 bool empty_queue()
@@ -52,7 +52,7 @@ bool empty_queue()
     if (running->emptyCalls > 40)
         std::abort(); // a read that never ends
     ADD_FAILURE() << "the read wanted more keys than were queued";
-    if (vckey[22] == 27)
+    if (vckey[KS_ABORT] == 27)
         lm_record_key(0x1B, 0);
     else
         lm_record_key(0x78, SS_ALT); // Alt+F9, the default abort key
@@ -133,8 +133,8 @@ void Fixture::open(int edition)
     }
     wreset();
     lmsetnav(1); // back Shift+Tab (271), next Tab (9)
-    vckey[21] = 10;
-    vckey[22] = 368;
+    vckey[KS_ACCEPT] = 10;
+    vckey[KS_ABORT] = 368;
     userlevel = 0;
     insmode = 0;
     vcghook1 = vcghook2 = vcghook3 = nullptr;

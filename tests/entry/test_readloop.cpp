@@ -50,7 +50,7 @@ struct LoopCase {
     std::vector<int> validated; // per field
     bool stored;                // the variables hold the edits
     int startField;             // 0: none, else 1-based
-    int abortKey;               // vckey[22] for the read
+    int abortKey;               // vckey[KS_ABORT] for the read
     std::vector<int> refuse;    // refusals per field
     int bells;
 };
@@ -128,7 +128,7 @@ TEST_P(ReadLoop, EndConditionsAndNavigation)
             refusals[i] = c.refuse[i];
         if (c.startField)
             fx.table->start = field(c.startField - 1);
-        vckey[22] = c.abortKey;
+        vckey[KS_ABORT] = c.abortKey;
         for (int k : c.keys)
             ASSERT_EQ(keystuff(k), 0);
         lm_bell_count = 0;
@@ -235,7 +235,7 @@ TEST_P(ReadLoop, MouseJumpValidatesTheFieldsBetweenAndStopsAtARefusal)
         }
         EXPECT_EQ(fx.table->current, field(2)) << "stopped on the refusing field";
         EXPECT_EQ(fx.table->target, nullptr) << "the jump is cancelled";
-        keyset(vckey[21]);
+        keyset(vckey[KS_ACCEPT]);
         return true;
     };
     EXPECT_EQ(readgets(fx.table), ACCEPT);
@@ -260,7 +260,7 @@ TEST_P(ReadLoop, MouseJumpBackwardUsesTheBackKey)
             return true;
         }
         EXPECT_EQ(fx.table->current, field(0));
-        keyset(vckey[21]);
+        keyset(vckey[KS_ACCEPT]);
         return true;
     };
     EXPECT_EQ(readgets(fx.table), ACCEPT);
@@ -346,7 +346,7 @@ TEST_P(ReadLoop, PromptAndHelpTopicWhileTheFieldIsRead)
     fx.onEmpty = [&]() {
         EXPECT_EQ(prompts(), QStringList{"type a code"});
         EXPECT_STREQ(hlptxt, "topic");
-        keyset(vckey[21]);
+        keyset(vckey[KS_ACCEPT]);
         return true;
     };
     EXPECT_EQ(readgets(fx.table), ACCEPT);

@@ -219,15 +219,15 @@ TEST_F(Reader, TypedCharactersComeOutAsTyped)
 TEST(KeyNav, ModesRewriteTheSlots)
 {
     lmsetnav(1);
-    EXPECT_EQ(vckey[2], 271);
-    EXPECT_EQ(vckey[3], 9);
-    EXPECT_EQ(vckey[28], 0x10009);
-    EXPECT_EQ(vckey[29], 9);
+    EXPECT_EQ(vckey[KS_BACK], 271);
+    EXPECT_EQ(vckey[KS_NEXT], 9);
+    EXPECT_EQ(vckey[KS_SENT_BACK], 0x10009);
+    EXPECT_EQ(vckey[KS_SENT_NEXT], 9);
     lmsetnav(0);
-    EXPECT_EQ(vckey[2], 9);
-    EXPECT_EQ(vckey[3], 371);
-    EXPECT_EQ(vckey[28], 9);
-    EXPECT_EQ(vckey[29], 13);
+    EXPECT_EQ(vckey[KS_BACK], 9);
+    EXPECT_EQ(vckey[KS_NEXT], 371);
+    EXPECT_EQ(vckey[KS_SENT_BACK], 9);
+    EXPECT_EQ(vckey[KS_SENT_NEXT], 13);
     lmsetnav(1);
 }
 
