@@ -44,8 +44,11 @@ TEST(TodayDate, SystemClock)
 {
     const LmDateSource before = lm_set_date_source(nullptr);
     char out[11];
-    const std::string expected = QDate::currentDate().toString("dd/MM/yyyy").toStdString();
-    EXPECT_EQ(std::string(TodayDate(out)), expected);
+    // Read the clock on both sides: the day may change in between (midnight).
+    const std::string before_text = QDate::currentDate().toString("dd/MM/yyyy").toStdString();
+    const std::string got = TodayDate(out);
+    const std::string after_text = QDate::currentDate().toString("dd/MM/yyyy").toStdString();
+    EXPECT_TRUE(got == before_text || got == after_text) << got;
     lm_set_date_source(before);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -203,17 +204,38 @@ TEST_F(StoreOpen, ReadOnlyPairIsRefusedWithItsOwnCode)
 {
     create_with(some(2));
     close_pair();
+    const QString folder = QString::fromStdString(dir());
     for (const char* ext : {".lrm", ".lmx"}) {
         SCOPED_TRACE(ext);
-        QFile::setPermissions(QString::fromStdString(base() + ext), QFile::ReadOwner | QFile::ReadUser);
-        if (std::fstream(base() + ext, std::ios::in | std::ios::out).is_open()) {
-            QFile::setPermissions(QString::fromStdString(base() + ext),
-                                  QFile::ReadOwner | QFile::WriteOwner);
-            GTEST_SKIP() << "permissions do not bind this user (root)";
+        const QString file = QString::fromStdString(base() + ext);
+        const QString other =
+            QString::fromStdString(base() + (std::string(ext) == ".lrm" ? ".lmx" : ".lrm"));
+        if (geteuid() != 0) {
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadUser);
+            EXPECT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), LM_ERR_READ_ONLY);
+            EXPECT_EQ(lm_file_defs[LM_DEF_TENDER].file_no, -1);
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+            continue;
         }
-        EXPECT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), LM_ERR_READ_ONLY);
-        EXPECT_EQ(lm_file_defs[LM_DEF_TENDER].file_no, -1);
-        QFile::setPermissions(QString::fromStdString(base() + ext), QFile::ReadOwner | QFile::WriteOwner);
+        // Permissions do not bind root: the open runs as nobody in the
+        // helper, on a file nobody may read but not write.
+        const auto all_read = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        const auto all_write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        QFile::setPermissions(folder, all_read | all_write | QFile::ExeOwner | QFile::ExeGroup |
+                                          QFile::ExeOther);
+        QFile::setPermissions(file, all_read);
+        QFile::setPermissions(other, all_read | all_write);
+        QProcess p;
+        p.setChildProcessModifier([] {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(99);
+        });
+        p.start(QString::fromStdString(helper_path()), {QStringLiteral("open"), QString::fromStdString(base())});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.readAllStandardOutput().trimmed().toStdString(),
+                  "open " + std::to_string(LM_ERR_READ_ONLY));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner);
     }
     EXPECT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), 0);
 }
