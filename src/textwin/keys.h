@@ -7,7 +7,8 @@
 class QObject;
 class TWdoForm;
 
-// Key codes of keys without a character.
+// Key codes: 1-255 a character in code page 862 (Ctrl+letter 1-26), 256 and
+// up the keys without a character, named below; 0 no key.
 enum : int {
     K_BS = 8, K_TAB = 9, K_CTRL_ENTER = 10, K_ENTER = 13, K_ESC = 27,
     K_SHIFT_TAB = 271, K_F1 = 315, K_F2 = 316, K_F3 = 317, K_F4 = 318, K_F5 = 319,
@@ -19,14 +20,23 @@ enum : int {
     K_SHIFT_RIGHT = 397, K_SHIFT_DOWN = 398, K_CTRL_DOWN = 399,
 };
 
-// Shift state bits and the bits of a synthesized key code.
+// Shift state bits and the bits of a synthesized key code (a virtual-key
+// code in bits 0-15 with its shift state above, as buttons send it).
 enum : int { SS_SHIFT = 0x01, SS_ALT = 0x02, SS_CTRL = 0x04 };
 enum : int { SK_SHIFT = 0x10000, SK_ALT = 0x20000, SK_CTRL = 0x40000 };
 
+// The recorded key: a virtual-key code until the reader translates it, then
+// the key code it returned. 0 while the reader waits.
 extern int lm_keyhit_out;
+// SS_* bits recorded with it.
 extern std::uint8_t lm_keyhit_shift;
+// 3 when Shift was down with the last key read (a queued key: its shift
+// value), else 0. Escape with 3 is Shift+Escape or a title-bar close.
 extern int Shift_st_curr;
+// The key that ended a screen's last read; set by the read loops, tested by
+// their callers (not by the key reader).
 extern int lm_keyhit;
+
 // Slots of the key table vckey: the keys each reading action uses. Screens
 // may change a slot for the length of one read (usually the abort key) and
 // put it back; the navigation mode (lmsetnav) rewrites KS_BACK, KS_NEXT,
@@ -60,24 +70,62 @@ enum VcKeySlot : int {
 };
 extern int vckey[KS_COUNT];
 
+// The keyboard filter: maps every key the reader returns (null: none).
 using LmKbFunc = int (*)(int key);
 extern LmKbFunc vckbfunc;
 
+// ---------------------------------------------------------------------------
+// Reading keys
+//
+// The reader handles the application's events (a nested loop: windows may
+// open and read keys meanwhile) until a key-down is recorded, translates it
+// and sets Shift_st_curr; F1 (315, also when a button sends it) and keys that
+// translate to 0 are dropped and it waits again. The filter, when set, maps
+// the result; a result of 0 is read again. A key recorded before the call is
+// dropped. The result is also left in lm_keyhit_out.
+
+// The next key code, never 0: the first queued key if any (not translated,
+// and F1 passes), else from the keyboard.
 int getone();
+// As getone, from the keyboard only; the queue is left as it is.
 int getonenow();
+// Queues a key with shift value 0. 0, or -1 when 99 keys are queued (the key
+// is dropped).
 int keystuff(int key);
+// Queues a key with the shift value that becomes Shift_st_curr when it is
+// read (3: with Shift). 0, or -1 when 99 keys are queued.
 int keystuffsh(int key, int shift);
+// Records a virtual-key code as if pressed without shift; a waiting reader
+// translates it. 0 clears the recorded key (controls swallow a key so).
 void keyset(int key);
+// Installs the keyboard filter (null removes it); returns the previous one.
 LmKbFunc setkbfunc(LmKbFunc filter);
+// 0: every key recorded from now on carries Shift, until the reader takes a
+// key from the keyboard; any other value clears the mark. A title-bar close
+// uses it so that its Escape reads as Shift+Escape.
 void forceshift(int undo);
+// Navigation mode: non-zero Tab mode (KS_BACK 271, KS_NEXT 9, KS_SENT_BACK
+// 0x10009, KS_SENT_NEXT 9), 0 Enter mode (9, 371, 9, 13). Only vckey changes.
 void lmsetnav(int tab_mode);
+// Chooses which of our layouts translates keys: the Hebrew one (true) or the
+// English one. The system's keyboard layout is not changed.
 void hebkb(bool hebrew);
+// True while the Hebrew layout translates keys.
 bool ishebkb();
+// For a synthesized code (0x10000 or more) sets lm_keyhit_shift from its bits
+// 16-18; smaller codes change nothing.
 void keyshiftfrom(int code);
 
-// Translates a virtual-key code and shift state into a key code. `typed` is
+// ---------------------------------------------------------------------------
+// Translation and recording
+
+// Translates a virtual-key code and SS_* shift state into a key code. `typed` is
 // the character the keyboard produced (0 when unknown: it then comes from the
-// active layout table).
+// active layout table). 0 for keys to ignore (modifiers, locks, Pause, Print
+// Screen, F12-F24); the named codes above for navigation and function keys
+// (Alt wins, F11 always 325); Ctrl+C 389, Ctrl+V 390, Ctrl+letter 1-26;
+// otherwise the character in code page 862, brackets swapped on the Hebrew
+// layout; vk itself when no character results.
 int lm_translate_key(int vk, int shift, char32_t typed = 0);
 
 // The character a layout gives for a key (0 when none); hebrew picks the
@@ -85,34 +133,48 @@ int lm_translate_key(int vk, int shift, char32_t typed = 0);
 char32_t lm_layout_char(int vk, int shift, bool hebrew);
 
 // The key (and Shift) that types a character on one of our layouts; 0 when
-// none. hebrew tells which layout has it.
+// none. hebrew tells which layout has it (the English one is tried first;
+// keypad keys never answer). *shift and *hebrew are set only on success.
 int lm_layout_key_for(char32_t ch, int* shift, bool* hebrew);
 
-// Virtual-key code of a Qt key (0 when it has none).
+// Virtual-key code of a Qt key (0 when it has none); keypad digits and
+// operators get the keypad codes, Hebrew letters the key that types them.
 int lm_vk_from_qt(int qt_key, bool keypad);
 
-// Records a key-down as the key reader sees it.
+// Records a key-down as the key reader sees it: lm_keyhit_out = vk,
+// lm_keyhit_shift = shift (with Shift added while forced), replacing any key
+// not read yet.
 void lm_record_key(int vk, int shift, char32_t typed = 0);
 
 // Records a character as typed exactly (scripts): the key that types it on
 // our layouts, and the character itself as the result whatever the active
-// layout. Returns -1 when no key of our layouts types it.
+// layout (brackets are still swapped on the Hebrew one). 0, or -1 (nothing
+// recorded) when the character has no key and no code page 862 byte.
 int lm_record_typed(char32_t ch);
 
-// Sends a synthesized key code to a window as a key-down (buttons, menus).
+// Records a synthesized key code as a key-down (buttons, menus): its low 16
+// bits as the virtual-key code, its bits 16-18 as the shift state. `form` is
+// not used: the key goes to whichever read comes next.
 void lm_send_keydown(TWdoForm* form, int code);
 
 // Called by the reader each time it would wait for the next message; returns
 // true when it produced something (a key, or work done), false to wait.
+// Scripts and tests type through it. Null (the start) removes it.
 using LmKeySource = bool (*)();
 void lm_set_key_source(LmKeySource source);
 
-// Number of keys in the type-ahead queue; empties it (input drain).
+// Number of keys in the type-ahead queue.
 int lm_keyqueue_count();
+// Empties the type-ahead queue.
 void lm_keyqueue_clear();
 
-// Drops pending input before the program ends.
+// Before the program ends: empties the queue and the recorded key, then
+// handles pending events other than user input (typed keys stay pending and
+// reach the next read). Safe without an application object.
 void lm_drain_input();
 
-// Installs the application-wide key recorder (once).
+// Installs the application-wide key recorder once (later calls, and calls
+// before the application object exists, do nothing). It records key-downs
+// while a text window or nothing is active; outside grids and memos it keeps
+// Tab, Enter, Escape, F10, Alt+F9, Ctrl+C and Ctrl+V from the controls.
 void lm_install_key_recorder();
