@@ -28,7 +28,10 @@ int lm_app_floppy = 0;
 
 void lm_exit_handler()
 {
-    // 1. Text windows above the main window, newest first.
+    // Windows still open when the run ends close first, top of the display
+    // stack first so that each close leaves the one below current; then any
+    // open but not displayed. The main window stays for the reminders
+    // below, with its work controls hidden so that they stand on a clean window.
     for (int i = wno_active; i >= 1; --i) {
         int wno = wdisplay[i];
         if (wno != VcMainWdo && wisopen(wno))
@@ -48,7 +51,8 @@ void lm_exit_handler()
             w->hide();
         }
     }
-    // 2. The submission reminder, then the tender closes.
+    // Only a tender that passed its gates gets the reminder, and the reminder
+    // needs it still open; it closes right after.
     if (lm_app_tender_open && lm_tender && lm_tender->file_usable) {
         if (lm_app_hooks.submission_reminder)
             lm_app_hooks.submission_reminder();
@@ -56,19 +60,21 @@ void lm_exit_handler()
             lm_app_hooks.close_tender();
         lm_app_tender_open = 0;
     }
-    // 3. A tender from a floppy: take the disk out only now.
+    // A tender from a floppy: the disk may come out only now that it is done with.
     if (lm_app_floppy) {
         LmMsgLine lines[] = {{1, 0, lm_text(1746), -1, AT_CENTRE}};
         int wno = lm_msgwin_open(9, 10, 14, 60, lm_text(1745), W_DIALOG | W_BORDER, 2, true,
                                  lines, 1);
         lm_msgwin_wait(wno);
     }
-    // 4. Streams.
+    // Whatever the run wrote through C streams is on disk before the last
+    // windows go.
     std::fflush(nullptr);
-    // 5. Record lists.
+    // The record lists go once the reminder can no longer show them, and
+    // before the main window, which may still hold their grids.
     if (lm_app_hooks.free_lists)
         lm_app_hooks.free_lists();
-    // 6. The main window.
+    // The main window last: every message above was shown over it.
     if (VcMainWdo)
         wclose(VcMainWdo);
 }

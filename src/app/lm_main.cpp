@@ -133,19 +133,22 @@ int lm_version_number(double v) { return static_cast<int>((v + 0.005) * 100); }
 
 int lm_main(int, char**, int edition)
 {
-    // 1. Edition and its texts.
+    // The edition comes first: it chooses the settings folder and the text
+    // catalogue with its reading direction, and every later step takes its
+    // texts from that catalogue.
     lm_set_edition(edition);
     install_folder = edition == 1 ? "\\Pricora" : "\\pricorah";
     QString texts = QCoreApplication::applicationDirPath() + "/texts/" +
                     (edition == 1 ? "pricora.txt" : "pricorah.txt");
     lm_load_texts(QDir::toNativeSeparators(texts).toLocal8Bit().constData(),
                   edition == 1 ? lm_catalogue_to_dos_ltr : lm_catalogue_to_dos_rtl);
-    // 3. The program-wide records.
+    // The program-wide records exist before any step below fills them.
     lm_state_create();
     static LmFileChoice choice;
     std::memset(&choice, 0, sizeof choice);
     lm_file_choice = &choice;
-    // 4. Screen metrics.
+    // The main window's size comes from the work area (at least 800 x 600);
+    // the cell-font sizes and the scale of fields and bars follow from it.
     QRect area = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
                                                : QRect(0, 0, 800, 600);
     int w, h, centre;
@@ -154,31 +157,36 @@ int lm_main(int, char**, int edition)
     lm_state->window_height = h;
     lm_state->centre_window = static_cast<std::uint8_t>(centre);
     lm_state->scale = w * 0.00125f;
-    // 5. Navigation by Tab.
+    // Tab and Shift+Tab move between fields from the first screen on: the read
+    // loops take their keys from the key table, not from constants.
     lm_state->busy = 0;
     lmsetnav(1);
-    // 6. File choice.
+    // The record the opening screen fills with the chosen tender: tender files
+    // (.lrm) and the texts of the choice.
     copy(choice.ext, sizeof choice.ext, ".lrm");
     choice.text1 = lm_text(1728);
     choice.text2 = lm_text(1729);
     choice.n1 = 200;
     choice.n2 = 150;
     choice.flag1 = choice.flag2 = 1;
-    // 7. Working folder, upper-cased as kept (it is shown, never opened).
+    // Working folder, upper-cased as kept (it is shown, never opened).
     copy(lm_state->work_dir, sizeof lm_state->work_dir,
          QDir::currentPath().toUpper().toLocal8Bit().constData());
-    // 8. Fonts.
+    // The cell-font description must be ready before the first window: the
+    // main window builds the shared cell font from it.
     fill_fonts(w);
-    // 10. Title; 12. tender format; 13. version; 14. today.
+    // What later screens show: the product title, the names of the tender's
+    // presentation, the version, and the run's date (read once, here).
     copy(lm_state->title, sizeof lm_state->title, lm_text(1705));
     fill_tender_format();
     copy(lm_state->version_text, sizeof lm_state->version_text, PRICORA_VERSION_TEXT);
     copy(lm_state->version_text2, sizeof lm_state->version_text2, PRICORA_VERSION_TEXT);
     lm_state->version = lm_version_number(lm_program_version_value);
     TodayDate(lm_state->today);
-    // The windows of the lower layers.
+    // From here on the record store, the tender gates and fatal errors report
+    // in windows; the opening sequence already needs them.
     lm_install_ui_hooks();
-    // 15. The main window.
+    // The main window, placed on the work area (centred when it was enlarged).
     lm_display.left = centre ? area.x() + (area.width() - w) / 2 : area.x();
     lm_display.top = centre ? area.y() + (area.height() - h) / 2 : area.y();
     lm_display.width = w;
@@ -199,14 +207,18 @@ int lm_main(int, char**, int edition)
     // Saved windows come back when another process asks for the program; a second
     // copy finds the endpoint taken and runs without it.
     lm_activation_install();
-    // 2, 11, 18. The menu tables, style "Main" and the menu bar whose loop runs the commands.
+    // The menu bar sits on the main window, so it comes after it; it also
+    // supplies the command loop that the activation below runs.
     lm_commands_install(main);
-    // 17. Exit handler and the input drain.
+    // Before the window is shown: a run ends only through lm_exit (commands,
+    // the opening screen, the tender gates, fatal errors), which runs these once.
     lm_set_exit_handler(lm_exit_handler);
     lm_set_input_drain(lm_drain_input);
-    // 18. The main window runs the opening sequence and the commands once shown.
+    // The opening sequence and the commands run from the main window's
+    // activation, inside its loop, once it is on screen.
     f->OnWdoActivate = run_commands;
-    // 19. The status bar of four fields.
+    // The program's own status bar of four fields replaces the standard one,
+    // laid along the bottom edge of the sized window.
     static const int widths[] = {3, 2, 15, 3};
     delete f->StatusBar;
     f->StatusBar = new TLmStatusBar(f, widths, 4);
@@ -217,12 +229,14 @@ int lm_main(int, char**, int edition)
     // The wallpaper shows once a tender is open; the opening screen stands there first.
     if (f->Wallpaper)
         f->Wallpaper->hide();
-    // 21. Show it and enter its loop.
+    // The state says "shown, not ending" before wshow, which returns only when
+    // the main window's loop ends; current first, so output goes there.
     lm_state->state &= static_cast<std::uint8_t>(~LM_STATE_ENDING);
     lm_state->state |= LM_STATE_SHOWN;
     wselect(main);
     wshow(main);
-    // 22.
+    // Reached only when the loop ends without lm_exit (lm_exit never returns):
+    // no text is shown any more.
     lm_unload_texts();
     return 0;
 }
