@@ -69,6 +69,8 @@ const EditCase cases[] = {
      "\x80__", nullptr, 1, -1, 0, 1},
     {"a character outside 32..154 beeps", "xxx", GF_TEXT, "___", 0, 0, {200, K_LOOK}, 10, "___",
      nullptr, 0, -1, 1, -1},
+    {"home and end beep: a template has no use for them", "xxxxx", GF_TEXT, "abcde", 0, 0,
+     {RIGHT, RIGHT, HOME, END, 'z', K_LOOK}, 10, "abzde", nullptr, 3, -1, 2, -1},
     // ---- right to left
     {"rtl: three letters fill from the right", "hhhhhhhhhh", GF_TEXT, "__________", 0, 0,
      {ALEF, BET, GIMEL, K_LOOK}, 10, "_______\x82\x81\x80", "       \x82\x81\x80", 6, 7, 0, 1},
@@ -112,6 +114,12 @@ const EditCase cases[] = {
      10, "123", nullptr, -1, -1, 1, -1},
     {"last decimal takes one digit", "###.#", GF_REAL, nullptr, 0, 0,
      {'1', '.', '5', '6', K_LOOK}, 10, "__1.5", nullptr, -1, -1, 1, -1},
+    {"a digit over an overflow mark starts from blank", "###.##", GF_REAL, nullptr, 1234567, 0,
+     {'5', K_LOOK}, 10, "__5.00", nullptr, -1, -1, 0, -1},
+    {"a move keeps the overflow mark", "###.##", GF_REAL, nullptr, 1234567, 0, {LEFT, K_LOOK}, 10,
+     "******", nullptr, -1, -1, 0, -1},
+    {"a read-only field keeps its overflow mark", "###.##", GF_REAL, nullptr, 1234567, 10,
+     {'5', '.', K_LOOK}, 10, "******", nullptr, -1, -1, 2, -1},
 };
 
 class Editors : public ::testing::TestWithParam<int> {
