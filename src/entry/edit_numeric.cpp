@@ -433,18 +433,16 @@ int editnumber(GetTable* table, GetField* field)
         if (isexitkey(key))
             break;
         const KeyKind kind = kind_of(key);
-        const bool edits = kind == KK_DIGIT || kind == KK_SIGN || kind == KK_DELETE;
+        // An overflow mark is no number to edit: the first key that edits
+        // (or the point) starts from blank; a read-only field keeps it.
+        const bool overflow = n.e.firstKey && f->buf[0] == '*';
+        const bool edits = kind == KK_DIGIT || kind == KK_SIGN || kind == KK_DELETE ||
+                           (overflow && kind == KK_POINT);
         if (edits && !fieldcanedit(f)) {
             bell();
             continue;
         }
-        // An overflow mark is no number to edit: the first key that edits
-        // starts from blank (a read-only field keeps it).
-        if (n.e.firstKey && f->buf[0] == '*' && (edits || kind == KK_POINT)) {
-            if (!fieldcanedit(f)) {
-                bell();
-                continue;
-            }
+        if (overflow && edits) {
             clear_number(n);
             refresh(n);
         }
