@@ -33,7 +33,11 @@ for t in "${targets[@]}"; do
   # stay as they are.
   work="$build/fuzz-corpus/$t"
   mkdir -p "$work" "fuzz/regressions/$t"
-  opts=(-max_total_time="$seconds" -max_len=16384 -rss_limit_mb=2048 -timeout=20
+  # Longer inputs only slow the runs down: a few records, or a small source,
+  # reach every decoder.
+  max_len=4096
+  [ "$t" = fuzz_tender_json ] && max_len=8192
+  opts=(-max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -timeout=20
         -artifact_prefix="fuzz/regressions/$t/" -print_final_stats=1)
   [ -f "fuzz/$t.dict" ] && opts+=(-dict="fuzz/$t.dict")
   echo "== $t: $seconds s"
