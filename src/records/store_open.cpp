@@ -3,10 +3,13 @@
 #include "records/store_internal.h"
 
 #include "records/store_ui.h"
+#include "platform/folder_sync.h"
 #include "shell/exit.h"
 
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
+#include <vector>
 
 namespace lmstore {
 
@@ -159,6 +162,12 @@ void close_db(sqlite3* db)
         sqlite3_close_v2(db);
 }
 
+// Closes db; SQLite's code of the close (a failed last write shows here).
+int close_db_checked(sqlite3* db)
+{
+    return db ? sqlite3_close(db) : SQLITE_OK;
+}
+
 // One attempt at opening the pair of `slot`: 0 (p filled), 12, 14, 15,
 // 900 or LM_ERR_READ_ONLY.
 int open_pair(Pair& p, int def, const std::string& data, const std::string& index, bool durable)
@@ -292,20 +301,39 @@ int lm_open_file(int def, const char* path)
     return result(code);
 }
 
-int lm_create_file(int def, const char* path)
-{
-    using namespace lmstore;
-    std::string data, index;
-    if (int code = start_pair(def, path, &data, &index); code != LM_OK)
-        return result(code);
-    const LmFileDef& d = lm_file_defs[def];
-    if (file_exists(data) || file_exists(index))
-        return result(LM_ERR_EXISTS);
+namespace lmstore {
+namespace {
 
+// Removes each of `stems` and the files SQLite names after it (journal,
+// super-journals: the name and "-"). Each goes through SQLite's file layer
+// with the folder synced, so that a power cut cannot bring it back.
+void remove_with_journals(std::initializer_list<std::string> stems)
+{
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    std::error_code ec;
+    for (const std::string& stem : stems) {
+        const std::filesystem::path p(stem);
+        const std::string name = p.filename().string();
+        const auto folder = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+        std::vector<std::string> doomed;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            const std::string n = entry.path().filename().string();
+            if (n == name || n.compare(0, name.size() + 1, name + "-") == 0)
+                doomed.push_back(entry.path().string());
+        }
+        for (const std::string& f : doomed)
+            if (!vfs || vfs->xDelete(vfs, f.c_str(), 1) != SQLITE_OK)
+                std::filesystem::remove(f, ec);
+    }
+}
+
+// Writes a new empty pair at `data` / `index`. SQLite's code.
+int write_new_pair(const LmFileDef& d, const std::string& data, const std::string& index, bool durable)
+{
     sqlite3* db = nullptr;
     int rc = connect(data, index, true, &db);
     if (rc == SQLITE_OK)
-        rc = configure_connection(db, !(lm_curr_desc->flags & LM_DESC_NO_SYNC));
+        rc = configure_connection(db, durable);
     if (rc == SQLITE_OK) {
         // The data file must never shrink (its size is stamped in it).
         std::string sql =
@@ -325,8 +353,8 @@ int lm_create_file(int def, const char* path)
     }
     if (rc == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        rc = sqlite3_prepare_v2(db, "INSERT INTO main.pair_info VALUES(1, randomblob(16), ?1, 0)", -1,
-                                &st, nullptr);
+        rc = sqlite3_prepare_v2(db, "INSERT INTO main.pair_info VALUES(1, randomblob(16), ?1, 0)",
+                                -1, &st, nullptr);
         if (rc == SQLITE_OK) {
             std::string text = definition_text(d);
             sqlite3_bind_text(st, 1, text.c_str(), -1, SQLITE_TRANSIENT);
@@ -337,14 +365,52 @@ int lm_create_file(int def, const char* path)
     if (rc == SQLITE_OK)
         rc = exec(db, "INSERT INTO idx.pair_info SELECT id, pair_id, definition, 0 FROM main.pair_info;"
                       "COMMIT;");
-    close_db(db);
-    if (rc != SQLITE_OK) {
-        std::error_code ec;
-        for (const std::string& f : {data, index, data + "-journal", index + "-journal"})
-            std::filesystem::remove(f, ec);
+    if (close_db_checked(db) != SQLITE_OK && rc == SQLITE_OK)
+        rc = SQLITE_IOERR;
+    return rc;
+}
+
+} // namespace
+} // namespace lmstore
+
+int lm_create_file(int def, const char* path)
+{
+    using namespace lmstore;
+    std::string data, index;
+    if (int code = start_pair(def, path, &data, &index); code != LM_OK)
+        return result(code);
+    if (file_exists(data) || file_exists(index))
+        return result(LM_ERR_EXISTS);
+    const bool durable = !(lm_curr_desc->flags & LM_DESC_NO_SYNC);
+    // The pair is made under other names and renamed into place only when
+    // complete, so that a create that fails, is killed or loses the power
+    // leaves nothing in the way of the next one (what is left under the
+    // other names goes now).
+    const std::string new_data = data + "-new", new_index = index + "-new";
+    remove_with_journals({new_data, new_index});
+    if (write_new_pair(lm_file_defs[def], new_data, new_index, durable) != SQLITE_OK) {
+        remove_with_journals({new_data, new_index});
         return result(LM_ERR_CREATE_FAILED);
     }
-    return lm_open_file(def, nullptr);
+    // The data file first: a data file without its index opens (the index
+    // is rebuilt), an index without its data file does not.
+    std::error_code ec;
+    std::filesystem::rename(new_data, data, ec);
+    if (!ec)
+        std::filesystem::rename(new_index, index, ec);
+    if (ec) {
+        remove_with_journals({new_data, new_index, data, index});
+        return result(LM_ERR_CREATE_FAILED);
+    }
+    if (durable)
+        lm_sync_folder_of(data.c_str());
+    const int code = lm_open_file(def, nullptr);
+    if (code != LM_OK && code != LM_ERR_CANNOT_OPEN) {
+        // Made but not usable: nothing of it may stay in the way.
+        remove_with_journals({data, index});
+        return result(LM_ERR_CREATE_FAILED);
+    }
+    return code;
 }
 
 int lm_close_file(int def)

@@ -225,7 +225,7 @@ class StorePowerCreate : public PowerTest
 // create); and when the commit went through but the open after it fails
 // (fail sync 6..11 or write 8), the create returns 14 and leaves a whole
 // pair, with t.lmx-rebuild-journal, that refuses the next create (707).
-TEST_F(StorePowerCreate, DISABLED_FailedCreateLeavesNothing)
+TEST_F(StorePowerCreate, FailedCreateLeavesNothing)
 {
     every_moment(Blow::Fail, false, [&](int rc) {
         EXPECT_TRUE(rc == LM_OK || rc == LM_ERR_CREATE_FAILED) << rc;
@@ -240,7 +240,7 @@ TEST_F(StorePowerCreate, DISABLED_FailedCreateLeavesNothing)
 // removes the files without syncing their folder: after a power cut they
 // come back (the journal's first sync made them durable), do not open
 // (14) and refuse the next create (707) - e.g. fail write 0, then cut.
-TEST_F(StorePowerCreate, DISABLED_PowerCutAfterAFailedCreateLeavesNoHalfPair)
+TEST_F(StorePowerCreate, PowerCutAfterAFailedCreateLeavesNoHalfPair)
 {
     every_moment(Blow::Fail, true, [&](int rc) { expect_empty_pair_or_free_way(rc); });
 }
@@ -248,7 +248,7 @@ TEST_F(StorePowerCreate, DISABLED_PowerCutAfterAFailedCreateLeavesNoHalfPair)
 // DISABLED_: fails on the store as it is. A create killed or cut at any
 // of its writes or syncs leaves files that do not open (14) and refuse
 // the next create (707) until someone deletes them by hand.
-TEST_F(StorePowerCreate, DISABLED_KilledOrCutCreateLeavesNoHalfPairInTheWay)
+TEST_F(StorePowerCreate, KilledOrCutCreateLeavesNoHalfPairInTheWay)
 {
     for (Blow b : {Blow::Kill, Blow::Cut})
         every_moment(b, false, [&](int rc) {
