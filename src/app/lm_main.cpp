@@ -16,7 +16,7 @@
 #include "textwin/activation.h"
 #include "textwin/cellfont.h"
 #include "textwin/cells.h"
-#include "textwin/codepage.h"
+#include "shell/codepage.h"
 #include "textwin/keys.h"
 #include "textwin/mainwdo.h"
 #include "textwin/statusbar.h"

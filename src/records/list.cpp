@@ -3,7 +3,7 @@
 #include "records/list.h"
 
 #include "records/record_store.h"
-#include "textwin/fatal.h"
+#include "shell/fatal.h"
 #include "textwin/window.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "records/store_internal.h"
 
 #include "shell/texts.h"
-#include "textwin/fatal.h"
+#include "shell/fatal.h"
 
 #include <cstdint>
 #include <filesystem>

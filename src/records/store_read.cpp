@@ -2,7 +2,7 @@
 // the reads by key and of the first / last record.
 #include "records/store_internal.h"
 
-#include "textwin/fatal.h"
+#include "shell/fatal.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // the descriptor says otherwise) when the call returns.
 #include "records/store_internal.h"
 
-#include "textwin/fatal.h"
+#include "shell/fatal.h"
 
 #include <cstring>
 

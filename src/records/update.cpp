@@ -7,7 +7,7 @@
 #include "records/record_store.h"
 #include "shell/texts.h"
 #include "textwin/cells.h"
-#include "textwin/fatal.h"
+#include "shell/fatal.h"
 #include "textwin/grid.h"
 #include "textwin/keys.h"
 #include "textwin/msgwin.h"

@@ -5,8 +5,8 @@
 #include "shell/exit.h"
 #include "shell/state.h"
 #include "tender/tender_ui.h"
-#include "textwin/codepage.h"
-#include "textwin/fatal.h"
+#include "shell/codepage.h"
+#include "shell/fatal.h"
 
 #include <QFile>
 #include <QFileInfo>

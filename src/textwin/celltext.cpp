@@ -2,7 +2,7 @@
 #include "textwin/celltext.h"
 
 #include "shell/state.h"
-#include "textwin/codepage.h"
+#include "shell/codepage.h"
 
 #include <QChar>
 

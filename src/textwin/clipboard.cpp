@@ -3,7 +3,7 @@
 // so that any instance of the program can tell who put it.
 #include "textwin/clipboard.h"
 
-#include "textwin/codepage.h"
+#include "shell/codepage.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

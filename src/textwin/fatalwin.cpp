@@ -5,7 +5,7 @@
 #include "textwin/buttons.h"
 #include "textwin/cells.h"
 #include "textwin/celltext.h"
-#include "textwin/fatal.h"
+#include "shell/fatal.h"
 #include "textwin/keys.h"
 #include "textwin/wdoform.h"
 #include "textwin/window.h"

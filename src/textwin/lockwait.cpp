@@ -6,7 +6,7 @@
 #include "shell/texts.h"
 #include "textwin/buttons.h"
 #include "textwin/cells.h"
-#include "textwin/fatal.h"
+#include "shell/fatal.h"
 #include "textwin/keys.h"
 #include "textwin/window.h"
 

@@ -3,7 +3,7 @@
 #include "textwin/menu.h"
 
 #include "shell/texts.h"
-#include "textwin/fatal.h"
+#include "shell/fatal.h"
 #include "textwin/window.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The window table, the display stack and the window operations over them.
 #include "textwin/window.h"
 
-#include "textwin/fatal.h"
+#include "shell/fatal.h"
 #include "textwin/wdoform.h"
 
 #include <QGuiApplication>

@@ -7,7 +7,7 @@
 #include "test_support.h"
 #include "textwin/cells.h"
 #include "textwin/celltext.h"
-#include "textwin/codepage.h"
+#include "shell/codepage.h"
 #include "textwin/keys.h"
 #include "textwin/mainwdo.h"
 #include "textwin/menu.h"

@@ -6,7 +6,7 @@
 #include "shell/texts.h"
 #include "test_support.h"
 #include "textwin/celltext.h"
-#include "textwin/codepage.h"
+#include "shell/codepage.h"
 #include "textwin/snapshot.h"
 #include "shell/state.h"
 #include "tender/tender_file.h"

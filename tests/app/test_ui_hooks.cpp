@@ -5,7 +5,7 @@
 #include "shell/state.h"
 #include "shell/texts.h"
 #include "test_support.h"
-#include "textwin/codepage.h"
+#include "shell/codepage.h"
 #include "textwin/keys.h"
 #include "textwin/snapshot.h"
 #include "textwin/window.h"

@@ -4,7 +4,7 @@
 #include "shell/state.h"
 #include "textwin/cellfont.h"
 #include "textwin/clipboard.h"
-#include "textwin/codepage.h"
+#include "shell/codepage.h"
 #include "textwin/cells.h"
 #include "textwin/keys.h"
 #include "textwin/vcmemo.h"

@@ -7,7 +7,7 @@
 #include "entry/readgets.h"
 #include "textwin/cells.h"
 #include "textwin/clipboard.h"
-#include "textwin/codepage.h"
+#include "shell/codepage.h"
 #include "textwin/grid.h"
 #include "textwin/keys.h"
 #include "textwin/vcmemo.h"

@@ -6,7 +6,7 @@
 #include "entry/readgets.h"
 #include "textwin/cells.h"
 #include "textwin/clipboard.h"
-#include "textwin/codepage.h"
+#include "shell/codepage.h"
 #include "textwin/keys.h"
 #include "textwin/vcmemo.h"
 

@@ -8,7 +8,7 @@
 #include "entry/readgets.h"
 #include "textwin/cells.h"
 #include "textwin/clipboard.h"
-#include "textwin/codepage.h"
+#include "shell/codepage.h"
 #include "textwin/controls.h"
 #include "textwin/grid.h"
 #include "textwin/keys.h"

@@ -5,7 +5,7 @@
 #include "shell/text_catalogue.h"
 #include "shell/texts.h"
 #include "test_support.h"
-#include "textwin/codepage.h"
+#include "shell/codepage.h"
 
 #include <QString>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include "shell/state.h"
 #include "tender/tender_ui.h"
-#include "textwin/codepage.h"
+#include "shell/codepage.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // and make -> dump -> make giving back the same records byte for byte.
 #include "tender_fixture.h"
 
-#include "textwin/codepage.h"
+#include "shell/codepage.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // the plain text other programs see, and the fallback from plain text.
 #include "textwin/clipboard.h"
 
-#include "textwin/codepage.h"
+#include "shell/codepage.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

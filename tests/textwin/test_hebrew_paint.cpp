@@ -2,7 +2,7 @@
 // text in reading order.
 #include "shell/state.h"
 #include "textwin/celltext.h"
-#include "textwin/codepage.h"
+#include "shell/codepage.h"
 
 #include <QImage>
 #include <QPainter>

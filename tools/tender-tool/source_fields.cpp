@@ -3,7 +3,7 @@
 
 #include "records/record_store.h"
 #include "tender_json.h"
-#include "textwin/codepage.h"
+#include "shell/codepage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -9,7 +9,7 @@
 #include "records/record_store.h"
 #include "tender/tender_file.h"
 #include "tender/tender_records.h"
-#include "textwin/codepage.h"
+#include "shell/codepage.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

@@ -1,5 +1,5 @@
 // Run-based reordering of one line between visual and logical order.
-#include "textwin/bidi.h"
+#include "shell/bidi.h"
 
 #include <string_view>
 #include <vector>

@@ -1,9 +1,9 @@
 // Code page 862 and Windows-1255 tables and the stored-text conversions.
 // The tables are our own: library codecs for 862 swap control codes that
 // stored texts use as marks.
-#include "textwin/codepage.h"
+#include "shell/codepage.h"
 
-#include "textwin/bidi.h"
+#include "shell/bidi.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Run splitting, tail gaps and the run-based reordering of one line.
 // Every expected line was worked out by hand from the rules, run by run;
 // where the rules give something a reader might not guess, the comment says why.
-#include "textwin/bidi.h"
+#include "shell/bidi.h"
 
 #include <QString>
 #include <gtest/gtest.h>

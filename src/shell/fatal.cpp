@@ -1,6 +1,6 @@
 // Fatal errors: the report of an error number, its category and place,
 // handed to the installed presenter before the program ends.
-#include "textwin/fatal.h"
+#include "shell/fatal.h"
 
 #include "shell/exit.h"
 #include "shell/texts.h"

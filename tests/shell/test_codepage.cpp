@@ -1,6 +1,6 @@
 // Code page tables and the conversions of stored texts (code page 862,
 // visual order) to and from Windows-1255 / UTF-16 in logical order.
-#include "textwin/codepage.h"
+#include "shell/codepage.h"
 
 #include <QString>
 #include <algorithm>
