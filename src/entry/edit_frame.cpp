@@ -50,8 +50,15 @@ bool edit_othercolumn(const EditFrame& e)
 }
 
 namespace {
-int pushed_key = 0;
+// The editors' state: a key handed to the next edit_getkey.
+struct EditState {
+    int pushed_key = 0;
+};
+constinit EditState edit_state;
+constexpr int& pushed_key = edit_state.pushed_key;
 } // namespace
+
+void edit_reset() { edit_state = EditState{}; }
 
 void edit_pushback(int key) { pushed_key = key; }
 

@@ -26,6 +26,8 @@ int edit_getkey(EditFrame& e, int pos, int scroll, int caret);
 // Hands key to the next edit_getkey instead of the key reader (a key that
 // switched a choice list to typing).
 void edit_pushback(int key);
+// Drops a key handed on and not read yet (as the program starts).
+void edit_reset();
 
 // True while the field's grid has its in-cell selection in another column
 // (typed characters are refused then).

@@ -16,12 +16,17 @@
 #include <algorithm>
 #include <cstring>
 
-GetTable* vcdgt = nullptr;
-int userlevel = 0;
-int LmWantEditCtrl = 0;
-int insmode = 0;
-int vcfkey = 0;
-const char* hlptxt = nullptr;
+constinit LmFieldState lm_field_state;
+
+void lm_fields_reset()
+{
+    if (vcdgt) {
+        if (vcdgt->first)
+            clrgets(vcdgt);
+        vcfree(vcdgt);
+    }
+    lm_field_state = LmFieldState{};
+}
 
 namespace {
 
@@ -331,7 +336,6 @@ int add_field(TVcCustomGrid* grid, GetTable* table, int wno, int row, int col, v
 
 } // namespace
 
-int (*vctextblockload)(GetField* field) = nullptr;
 
 bool fieldingrid(const GetField* f) { return f && f->control && isvcgrid(f->control); }
 

@@ -109,13 +109,37 @@ struct GetTable {
 
 // ---- globals ---------------------------------------------------------------
 
-extern int vcalocnt;       // successful counted allocations
-extern GetTable* vcdgt;    // default table, made on first use
-extern int userlevel;      // tens digit: edit level; units digit: view level
-extern int LmWantEditCtrl; // 3 combo box, 4 advanced combo box, else list box
-extern int insmode;        // insert mode of the editors
-extern int vcfkey;         // first-key flag published while a field waits
-extern const char* hlptxt; // current help topic
+// The field layer's state in one record, as the program starts; the names
+// below are the program's names for its fields. lm_fields_reset puts it back.
+struct LmFieldState {
+    int alocnt = 0;
+    GetTable* default_table = nullptr;
+    int userlevel = 0;
+    int want_edit_ctrl = 0;
+    int insmode = 0;
+    int fkey = 0;
+    const char* help_text = nullptr;
+    int (*textblock_load)(GetField* field) = nullptr;
+    void (*textblock_click)(GetField* field, int line, int x) = nullptr;
+};
+extern LmFieldState lm_field_state;
+// Frees the default table and its fields, then puts the rest back.
+void lm_fields_reset();
+
+// Successful counted allocations.
+inline constexpr int& vcalocnt = lm_field_state.alocnt;
+// Default table, made on first use.
+inline constexpr auto& vcdgt = lm_field_state.default_table;
+// Tens digit: edit level; units digit: view level.
+inline constexpr int& userlevel = lm_field_state.userlevel;
+// 3 combo box, 4 advanced combo box, else list box.
+inline constexpr int& LmWantEditCtrl = lm_field_state.want_edit_ctrl;
+// Insert mode of the editors.
+inline constexpr int& insmode = lm_field_state.insmode;
+// First-key flag published while a field waits.
+inline constexpr int& vcfkey = lm_field_state.fkey;
+// Current help topic.
+inline constexpr auto& hlptxt = lm_field_state.help_text;
 
 // ---- counted allocator -----------------------------------------------------
 
@@ -168,11 +192,11 @@ int addgridget(TVcCustomGrid* grid, GetTable* table, int wno, int row, int col, 
 
 // Loads a text-block field's variable into its editor (set by the text
 // editor; null until then).
-extern int (*vctextblockload)(GetField* field);
+inline constexpr auto& vctextblockload = lm_field_state.textblock_load;
 
 // Moves a text-block field's editor to line `line` of the field's rows at
 // pixel x of the clicked cell (set by the text editor; null until then).
-extern void (*vctextblockclick)(GetField* field, int line, int x);
+inline constexpr auto& vctextblockclick = lm_field_state.textblock_click;
 
 // True when the field's control is a grid.
 bool fieldingrid(const GetField* field);

@@ -10,13 +10,16 @@
 #include <QPalette>
 #include <algorithm>
 
-void (*vctextblockclick)(GetField* field, int line, int x) = nullptr;
-
 namespace {
 
 // The click the editor of the field being read takes after its next key.
-const GetField* click_field = nullptr;
-int click_pos = 0;
+struct ClickState {
+    const GetField* field = nullptr;
+    int pos = 0;
+};
+constinit ClickState click;
+constexpr auto& click_field = click.field;
+constexpr int& click_pos = click.pos;
 
 const char caret_name[] = "lm_field_caret";
 
@@ -214,3 +217,5 @@ bool gridfield_selection(const GetField* f, int* from, int* to)
     *to = rtl ? n - a : b;
     return true;
 }
+
+void gridfield_reset() { click = ClickState{}; }

@@ -14,6 +14,8 @@ class TVcCustomGrid;
 // the click was a field's; 0 leaves it to the grid (a list grid's other
 // records, a grid no field of the read lives in).
 int gridfield_click(TVcCustomGrid* grid, int row, int col);
+// Forgets a click waiting for the editor (as the program starts).
+void gridfield_reset();
 
 // The 1-based character of the field's cell text that the last click in the
 // cell landed on, cleared; 0 when there was none.

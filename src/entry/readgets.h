@@ -2,6 +2,26 @@
 // single-line field editors it runs (template, right to left, numeric).
 #pragma once
 #include "entry/getfield.h"
+#include "textwin/window.h"
+
+#include <QPointer>
+
+class TLmMemo;
+
+// The read loop's state in one record, as the program starts; the names below
+// are the program's names for its fields. lm_read_reset puts it back and hands
+// field clicks (memos and grids) to the read loop again.
+struct LmReadState {
+    GetHook ghook1 = nullptr;
+    GetHook ghook2 = nullptr;
+    GetHook ghook3 = nullptr;
+    GetHook ehook5 = nullptr;
+    // The table being read in each window (slot 0: no window open).
+    GetTable* reading[LM_MAXWIN + 1] = {};
+    QPointer<TLmMemo> prompt; // the prompt line of the field being read
+};
+extern LmReadState lm_read_state;
+void lm_read_reset();
 
 // Global hooks of the read loop (null when not set); a screen that sets one
 // saves and restores it.
@@ -11,9 +31,11 @@
 //           skips the navigation.
 // vcghook3: when the loop is about to end; nonzero goes on reading from
 //           table->current.
-extern GetHook vcghook1, vcghook2, vcghook3;
+inline constexpr GetHook& vcghook1 = lm_read_state.ghook1;
+inline constexpr GetHook& vcghook2 = lm_read_state.ghook2;
+inline constexpr GetHook& vcghook3 = lm_read_state.ghook3;
 // Asked before a text block is passed over on the way to a target.
-extern GetHook vcehook5;
+inline constexpr GetHook& vcehook5 = lm_read_state.ehook5;
 
 // Runs the read loop. Returns the key that ended it; the values are stored
 // into the variables unless that key is the abort key (vckey[KS_ABORT]). -1 with

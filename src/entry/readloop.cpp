@@ -16,16 +16,12 @@
 #include <algorithm>
 #include <cstring>
 
-GetHook vcghook1 = nullptr;
-GetHook vcghook2 = nullptr;
-GetHook vcghook3 = nullptr;
-GetHook vcehook5 = nullptr;
+constinit LmReadState lm_read_state;
 
 namespace {
 
-// The table being read in each window (slot 0: no window open).
-GetTable* reading[LM_MAXWIN + 1];
-QPointer<TLmMemo> prompt;
+constexpr auto& reading = lm_read_state.reading;
+constexpr auto& prompt = lm_read_state.prompt;
 
 bool enabled(const GetField* f) { return !f->control || f->control->isEnabled(); }
 
@@ -58,15 +54,25 @@ void mouse_jump(TVcMemo* memo)
         vcjumpkey(direction);
 }
 
+void install_jump()
+{
+    TVcMemo::FocusRoutine = mouse_jump;
+    lm_grid_field_click = gridfield_click;
+}
+
+// Clicks reach the read loop from the start when the entry layer is linked in.
 struct JumpInstaller {
-    JumpInstaller()
-    {
-        TVcMemo::FocusRoutine = mouse_jump;
-        lm_grid_field_click = gridfield_click;
-    }
-} install_jump;
+    JumpInstaller() { install_jump(); }
+} jump_installer;
 
 } // namespace
+
+void lm_read_reset()
+{
+    delete prompt.data();
+    lm_read_state = LmReadState{};
+    install_jump();
+}
 
 GetTable* wreadtable(int wno) { return reading[slot_of(wno)]; }
 

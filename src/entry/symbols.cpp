@@ -1,4 +1,6 @@
 // Symbols of number entry.
 #include "entry/symbols.h"
 
-int vcsym[3] = {'.', ',', '$'};
+constinit LmSymbolState lm_symbol_state;
+
+void lm_symbols_reset() { lm_symbol_state = LmSymbolState{}; }

@@ -4,4 +4,10 @@
 
 // vcsym[0] ".", vcsym[1] ",", vcsym[2] "$". Numbers always use these,
 // whatever the system locale.
-extern int vcsym[3];
+struct LmSymbolState {
+    int vcsym[3] = {'.', ',', '$'};
+};
+extern LmSymbolState lm_symbol_state;
+// Puts the symbols back to how the program starts.
+void lm_symbols_reset();
+inline constexpr int (&vcsym)[3] = lm_symbol_state.vcsym;

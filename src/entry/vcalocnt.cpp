@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-int vcalocnt = 0;
-
 void* vccalloc(std::size_t n)
 {
     void* block = std::calloc(n ? n : 1, 1);

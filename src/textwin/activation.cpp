@@ -17,12 +17,22 @@
 
 namespace {
 
-// Guarded pointers: a window saved here may be closed before the message comes.
-QPointer<QWidget> saved_form;
-QPointer<QWidget> saved_control;
-QPointer<QWidget> saved_popup;
-QPointer<QLocalServer> server;
-QMetaObject::Connection state_watch;
+// The module's state in one record; lm_activation_remove puts it back to how
+// the program starts. Guarded pointers: a window saved here may be closed
+// before the message comes.
+struct ActivationState {
+    QPointer<QWidget> saved_form;
+    QPointer<QWidget> saved_control;
+    QPointer<QWidget> saved_popup;
+    QPointer<QLocalServer> server;
+    QMetaObject::Connection state_watch;
+};
+ActivationState activation;
+auto& saved_form = activation.saved_form;
+auto& saved_control = activation.saved_control;
+auto& saved_popup = activation.saved_popup;
+auto& server = activation.server;
+auto& state_watch = activation.state_watch;
 
 // A message is one code and an optional line end: "33173" or "0x8195".
 constexpr qsizetype max_message = 8;

@@ -6,9 +6,13 @@
 #include <cmath>
 #include <cstring>
 
-fonts_glob lmCFont;
-int VcSmallFont = 0;
-TLmHebFont* LmHebFont = nullptr;
+constinit LmCellFontState lm_cellfont_state;
+
+void lm_cellfont_reset()
+{
+    delete LmHebFont;
+    lm_cellfont_state = LmCellFontState{};
+}
 
 QString lm_face_name(const char* face)
 {

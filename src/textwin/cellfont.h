@@ -27,8 +27,6 @@ struct fonts_glob {
     int size_flag;
 };
 
-extern fonts_glob lmCFont;
-extern int VcSmallFont;
 
 struct TLmHebFont {
     QFont Font;
@@ -46,7 +44,20 @@ struct TLmHebFont {
     int IsNT;
 };
 
-extern TLmHebFont* LmHebFont;
+// The cell font's state in one record, as the program starts; the names
+// below are the program's names for its fields. lm_cellfont_reset deletes the
+// font object and puts the rest back.
+struct LmCellFontState {
+    fonts_glob desc = {};
+    int small_font = 0;
+    TLmHebFont* font = nullptr; // made on first use by lm_hebfont
+};
+extern LmCellFontState lm_cellfont_state;
+void lm_cellfont_reset();
+
+inline constexpr fonts_glob& lmCFont = lm_cellfont_state.desc;
+inline constexpr int& VcSmallFont = lm_cellfont_state.small_font;
+inline constexpr auto& LmHebFont = lm_cellfont_state.font;
 
 // Resolves a face name of the original platform to one this system has
 // ("Arial" -> Liberation Sans, the Hebrew faces -> a Culmus face with Latin).

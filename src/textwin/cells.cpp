@@ -17,21 +17,19 @@
 #include <QStyleOption>
 #include <cstring>
 
-QColor VcWin[50];
-std::uint32_t attrsay = 7, attrag = 0x70, attrnag = 7, normattr = 7;
-int attrLine = 11, attrFld = 3, attrBk = 42;
-int lm_bell_count = 0;
+constinit LmCellState lm_cell_state;
+
+void lm_cells_reset() { lm_cell_state = LmCellState{}; }
 
 namespace {
-int align_mode = 0;
-int align_saved = 0;
+constexpr int& align_mode = lm_cell_state.align_mode;
+constexpr int& align_saved = lm_cell_state.align_saved;
 
 void fill_colours()
 {
-    static bool done = false;
-    if (done)
+    if (lm_cell_state.colours_filled)
         return;
-    done = true;
+    lm_cell_state.colours_filled = true;
     QPalette p = QApplication::palette();
     const QColor base[19] = {
         p.color(QPalette::Button), Qt::cyan, Qt::black, Qt::blue, Qt::darkGray, Qt::magenta,

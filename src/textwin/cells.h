@@ -16,17 +16,36 @@ class QFrame;
 // of VcWin), bit 16 bold, bits 24-31 a signed font size in points (used only
 // beyond +-5). Low 16 bits 0 or 0xFFFF: the parent's font and colours.
 
+// Cell output's state in one record, as the program starts; the names below
+// are the program's names for its fields. lm_cells_reset puts it back.
+struct LmCellState {
+    QColor colours[50] = {};
+    bool colours_filled = false;
+    std::uint32_t attrsay = 7, attrag = 0x70, attrnag = 7, normattr = 7;
+    int attrLine = 11, attrFld = 3, attrBk = 42;
+    int bell_count = 0;
+    int align_mode = 0;  // alignment of new texts (atset / atpush)
+    int align_saved = 0; // the mode atpush replaced
+};
+extern LmCellState lm_cell_state;
+void lm_cells_reset();
+
 // Colour table indexed by the colour bytes of an attribute code: 0-18 fixed
 // colours (0 the dialog face), 19-42 the palette's system colours, 43-49 black.
 // Filled on the first lm_colour call; read it through lm_colour.
-extern QColor VcWin[50];
+inline constexpr auto& VcWin = lm_cell_state.colours;
 // VcWin[index], filling the table first if needed; black outside 0..49.
 QColor lm_colour(int index);
 
 // Defaults when no window is open: texts, entry fields being read / at rest,
 // erasing. attrLine, attrFld and attrBk are colour indexes of the grids.
-extern std::uint32_t attrsay, attrag, attrnag, normattr;
-extern int attrLine, attrFld, attrBk;
+inline constexpr std::uint32_t& attrsay = lm_cell_state.attrsay;
+inline constexpr std::uint32_t& attrag = lm_cell_state.attrag;
+inline constexpr std::uint32_t& attrnag = lm_cell_state.attrnag;
+inline constexpr std::uint32_t& normattr = lm_cell_state.normattr;
+inline constexpr int& attrLine = lm_cell_state.attrLine;
+inline constexpr int& attrFld = lm_cell_state.attrFld;
+inline constexpr int& attrBk = lm_cell_state.attrBk;
 
 // Alignment of written texts: 0 from the column, 1 ending at the column
 // span, 2 centred in the window.
@@ -184,4 +203,4 @@ enum : int { BS_BOX = 0, BS_FRAME = 1, BS_TOPLINE = 2 };
 enum : int { BV_LOWERED = 0, BV_RAISED = 1 };
 
 // Number of bells rung (tests read it; the sound itself may be unavailable).
-extern int lm_bell_count;
+inline constexpr int& lm_bell_count = lm_cell_state.bell_count;

@@ -19,10 +19,9 @@
 #include <algorithm>
 #include <cmath>
 
-LmGridListHooks lm_grid_list_hooks = {};
-int (*lm_grid_field_click)(TVcCustomGrid* grid, int row, int col) = nullptr;
-bool lm_grid_drag = false;
-TLmBaseGrid* lm_grid_head_clicked = nullptr;
+constinit LmGridState lm_grid_state;
+
+void lm_grids_reset() { lm_grid_state = LmGridState{}; }
 
 // Draws every cell through the grid's own routine.
 class TVcGridDelegate : public QStyledItemDelegate

@@ -220,18 +220,31 @@ struct LmGridListHooks {
     // and the grid row its first line is shown on.
     const char* (*blockText)(TLmBaseGrid* grid, int col, int* firstRow);
 };
-extern LmGridListHooks lm_grid_list_hooks;
+
+// The grids' hook slots and flags in one record, as the program starts; the
+// names below are the program's names for its fields. lm_grids_reset puts it
+// back.
+struct LmGridState {
+    LmGridListHooks list_hooks = {};
+    int (*field_click)(TVcCustomGrid* grid, int row, int col) = nullptr;
+    bool drag = false;
+    TLmBaseGrid* head_clicked = nullptr;
+};
+extern LmGridState lm_grid_state;
+void lm_grids_reset();
+
+inline constexpr LmGridListHooks& lm_grid_list_hooks = lm_grid_state.list_hooks;
 
 // A left click on a data cell, offered to the entry layer first: nonzero when
 // the cell belongs to an entry field of the window's read and the click was
 // taken there (a jump to the field, or the cursor placed in the field being
 // read), so that the grid does nothing more with it. Null until set.
-extern int (*lm_grid_field_click)(TVcCustomGrid* grid, int row, int col);
+inline constexpr auto& lm_grid_field_click = lm_grid_state.field_click;
 
 // Global drag flag of the list grids and the grid whose heading was clicked
 // while it was not the active list's grid.
-extern bool lm_grid_drag;
-extern TLmBaseGrid* lm_grid_head_clicked;
+inline constexpr bool& lm_grid_drag = lm_grid_state.drag;
+inline constexpr auto& lm_grid_head_clicked = lm_grid_state.head_clicked;
 
 // Operations.
 void vcgridstate(TVcCustomGrid* g, int firstRow, int lastRow, int firstCol, int lastCol, int state);

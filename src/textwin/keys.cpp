@@ -8,27 +8,23 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QString>
-#include <deque>
-#include <utility>
+#include <algorithm>
+#include <iterator>
 
-int lm_keyhit_out = 0;
-std::uint8_t lm_keyhit_shift = 0;
-int Shift_st_curr = 0;
-int lm_keyhit = 0;
-LmKbFunc vckbfunc = nullptr;
-int vckey[KS_COUNT] = {328, 336, 9,   371, 333, 331, 328, 336, 337, 329, 328,
-                 336, 331, 333, 336, 328, 337, 329, 8,   339, 338, 10,
-                 368, 315, 329, 337, 316, 47,  9,   13,  327, 335};
+constinit LmKeyState lm_key_state;
+
+void lm_keys_reset() { lm_key_state = LmKeyState{}; }
 
 namespace {
 
-char32_t keyhit_char = 0;
-bool keyhit_exact = false;
-std::deque<std::pair<int, int>> queue;
-constexpr int queue_limit = 99;
-bool forced_shift = false;
-bool hebrew_layout = false;
-LmKeySource key_source = nullptr;
+constexpr auto& keyhit_char = lm_key_state.keyhit_char;
+constexpr auto& keyhit_exact = lm_key_state.keyhit_exact;
+constexpr auto& queue = lm_key_state.queue;
+constexpr auto& queued = lm_key_state.queued;
+constexpr int queue_limit = static_cast<int>(std::size(lm_key_state.queue));
+constexpr auto& forced_shift = lm_key_state.forced_shift;
+constexpr auto& hebrew_layout = lm_key_state.hebrew_layout;
+constexpr auto& key_source = lm_key_state.key_source;
 
 struct NavKey {
     int vk, plain, shifted, ctrl;
@@ -198,7 +194,7 @@ int read_key(bool now)
     lm_keyhit_shift = 0;
     keyhit_char = 0;
     keyhit_exact = false;
-    if (now || queue.empty()) {
+    if (now || queued == 0) {
         for (;;) {
             wait_for_key();
             int shift = lm_keyhit_shift;
@@ -223,9 +219,10 @@ int read_key(bool now)
             break;
         }
     } else {
-        lm_keyhit_out = queue.front().first;
-        Shift_st_curr = queue.front().second;
-        queue.pop_front();
+        lm_keyhit_out = queue[0].key;
+        Shift_st_curr = queue[0].shift;
+        std::copy(queue + 1, queue + queued, queue);
+        --queued;
     }
     if (vckbfunc)
         lm_keyhit_out = vckbfunc(lm_keyhit_out);
@@ -254,9 +251,9 @@ int getonenow()
 
 int keystuffsh(int key, int shift)
 {
-    if (static_cast<int>(queue.size()) >= queue_limit)
+    if (queued >= queue_limit)
         return -1;
-    queue.emplace_back(key, shift);
+    queue[queued++] = {key, shift};
     return 0;
 }
 
@@ -305,12 +302,12 @@ void lmsetnav(int tab_mode)
 void hebkb(bool hebrew) { hebrew_layout = hebrew; }
 bool ishebkb() { return hebrew_layout; }
 
-int lm_keyqueue_count() { return static_cast<int>(queue.size()); }
-void lm_keyqueue_clear() { queue.clear(); }
+int lm_keyqueue_count() { return queued; }
+void lm_keyqueue_clear() { queued = 0; }
 
 void lm_drain_input()
 {
-    queue.clear();
+    queued = 0;
     lm_keyhit_out = 0;
     lm_keyhit_shift = 0;
     if (QCoreApplication::instance())

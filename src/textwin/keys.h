@@ -25,18 +25,6 @@ enum : int {
 enum : int { SS_SHIFT = 0x01, SS_ALT = 0x02, SS_CTRL = 0x04 };
 enum : int { SK_SHIFT = 0x10000, SK_ALT = 0x20000, SK_CTRL = 0x40000 };
 
-// The recorded key: a virtual-key code until the reader translates it, then
-// the key code it returned. 0 while the reader waits.
-extern int lm_keyhit_out;
-// SS_* bits recorded with it.
-extern std::uint8_t lm_keyhit_shift;
-// 3 when Shift was down with the last key read (a queued key: its shift
-// value), else 0. Escape with 3 is Shift+Escape or a title-bar close.
-extern int Shift_st_curr;
-// The key that ended a screen's last read; set by the read loops, tested by
-// their callers (not by the key reader).
-extern int lm_keyhit;
-
 // Slots of the key table vckey: the keys each reading action uses. Screens
 // may change a slot for the length of one read (usually the abort key) and
 // put it back; the navigation mode (lmsetnav) rewrites KS_BACK, KS_NEXT,
@@ -68,11 +56,60 @@ enum VcKeySlot : int {
     KS_END = 31,        // 335: end of field
     KS_COUNT = 32,
 };
-extern int vckey[KS_COUNT];
 
 // The keyboard filter: maps every key the reader returns (null: none).
 using LmKbFunc = int (*)(int key);
-extern LmKbFunc vckbfunc;
+// Called by the reader each time it would wait for the next message; returns
+// true when it produced something (a key, or work done), false to wait.
+// Scripts and tests type through it. Null (the start) removes it.
+using LmKeySource = bool (*)();
+
+// The key reader's state in one record, as the program starts; the names
+// below are the program's names for its fields. lm_keys_reset puts it back.
+struct LmKeyState {
+    int keyhit_out = 0;
+    std::uint8_t keyhit_shift = 0;
+    int shift_st_curr = 0;
+    int keyhit = 0;
+    LmKbFunc kbfunc = nullptr;
+    int vckey[KS_COUNT] = {328, 336, 9,   371, 333, 331, 328, 336, 337, 329, 328,
+                           336, 331, 333, 336, 328, 337, 329, 8,   339, 338, 10,
+                           368, 315, 329, 337, 316, 47,  9,   13,  327, 335};
+    // The reader's own: the typed character of the recorded key and whether
+    // it is the result as it stands (scripts), the type-ahead queue, the
+    // forced Shift, the layout and the key source.
+    char32_t keyhit_char = 0;
+    bool keyhit_exact = false;
+    struct Queued {
+        int key, shift;
+    } queue[99] = {};
+    int queued = 0;
+    bool forced_shift = false;
+    bool hebrew_layout = false;
+    LmKeySource key_source = nullptr;
+};
+extern LmKeyState lm_key_state;
+
+// Empties the queue, forgets the recorded key, the filter and the key source,
+// and puts the key table and the layout back to how the program starts.
+void lm_keys_reset();
+
+// The recorded key: a virtual-key code until the reader translates it, then
+// the key code it returned. 0 while the reader waits.
+inline constexpr int& lm_keyhit_out = lm_key_state.keyhit_out;
+// SS_* bits recorded with it.
+inline constexpr std::uint8_t& lm_keyhit_shift = lm_key_state.keyhit_shift;
+// 3 when Shift was down with the last key read (a queued key: its shift
+// value), else 0. Escape with 3 is Shift+Escape or a title-bar close.
+inline constexpr int& Shift_st_curr = lm_key_state.shift_st_curr;
+// The key that ended a screen's last read; set by the read loops, tested by
+// their callers (not by the key reader).
+inline constexpr int& lm_keyhit = lm_key_state.keyhit;
+
+// The key table (slots above).
+inline constexpr int (&vckey)[KS_COUNT] = lm_key_state.vckey;
+// The keyboard filter (null: none).
+inline constexpr LmKbFunc& vckbfunc = lm_key_state.kbfunc;
 
 // ---------------------------------------------------------------------------
 // Reading keys
@@ -157,10 +194,7 @@ int lm_record_typed(char32_t ch);
 // not used: the key goes to whichever read comes next.
 void lm_send_keydown(TWdoForm* form, int code);
 
-// Called by the reader each time it would wait for the next message; returns
-// true when it produced something (a key, or work done), false to wait.
-// Scripts and tests type through it. Null (the start) removes it.
-using LmKeySource = bool (*)();
+// Installs the key source (LmKeySource above); null removes it.
 void lm_set_key_source(LmKeySource source);
 
 // Number of keys in the type-ahead queue.

@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <cstring>
 
-int lm_lockwdo = 0;
+constinit LmLockWaitState lm_lockwait_state;
+
+void lm_lockwait_reset() { lm_lockwait_state = LmLockWaitState{}; }
 
 namespace {
-int saved_freeze = 0;
+constexpr int& saved_freeze = lm_lockwait_state.saved_freeze;
 }
 
 void lmlockwait(const char* path, int on)

@@ -8,5 +8,15 @@ void lmlockwait(const char* path, int on);
 // the program with exit code 0. Returns 0 when there is no such file.
 int lmlockcheck(const char* path);
 
+// The locked-file window's state, as the program starts: its window number
+// (0 when none) and the wfreeze it put aside. lm_lockwait_reset puts it back
+// (closing the window is the window layer's reset).
+struct LmLockWaitState {
+    int wno = 0;
+    int saved_freeze = 0;
+};
+extern LmLockWaitState lm_lockwait_state;
+void lm_lockwait_reset();
+
 // Window number of the open locked-file window (0 when none).
-extern int lm_lockwdo;
+inline constexpr int& lm_lockwdo = lm_lockwait_state.wno;

@@ -17,7 +17,12 @@
 #include <cstring>
 #include <string>
 
-LmDisplaySettings lm_display = {0, 0, 800, 600, false, 1.0f, 0, {}, {}, "", ""};
+namespace {
+const LmDisplaySettings display_at_start = {0, 0, 800, 600, false, 1.0f, 0, {}, {}, "", ""};
+}
+LmDisplaySettings lm_display = display_at_start;
+
+void lm_display_reset() { lm_display = display_at_start; }
 
 void lm_main_caption(const char* caption)
 {

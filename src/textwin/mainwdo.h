@@ -15,6 +15,8 @@ struct LmDisplaySettings {
     const char* product;     // the product caption (stored form)
 };
 extern LmDisplaySettings lm_display;
+// Puts lm_display back to how the program starts (800 x 600 at 0,0).
+void lm_display_reset();
 
 // Options of wmainopen's first argument (its sign: wallpaper visible).
 enum : int { WM_GAP = 0x01, WM_OWN_TITLE = 0x02, WM_SECOND_WALLPAPER = 0x04, WM_NO_WALLPAPER = 0x08 };

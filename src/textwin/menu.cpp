@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cstring>
 
-TLmMenu* lm_main_menu = nullptr;
 
 namespace
 {

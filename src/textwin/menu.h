@@ -48,9 +48,6 @@ struct LmMenuTable {
     int count;
 };
 
-// Tables the menu bar is built from, by index (set once by the program).
-extern LmMenuTable* const* lm_menu_tables;
-extern int lm_menu_table_count;
 
 // ---- menu styles and records --------------------------------------------
 
@@ -60,7 +57,6 @@ struct LmMenuStyle {
     char name[32];
     int values[7];
 };
-extern LmMenuStyle* vcmstyle;
 
 struct LmMenuItem {
     LmMenuItem* next;
@@ -89,7 +85,33 @@ struct LmMenuRecord {
     int count;
     int longest, longestSecond;
 };
-extern LmMenuRecord* vcmchain;
+
+class TLmMenu;
+
+// The menus' state in one record, as the program starts; the names below are
+// the program's names for its fields. lm_menus_reset puts it back.
+struct LmMenuState {
+    LmMenuTable* const* tables = nullptr;
+    int table_count = 0;
+    LmMenuStyle* styles = nullptr;   // newest first, ending in the default style
+    LmMenuRecord* records = nullptr; // newest first
+    TLmMenu* main_menu = nullptr;
+    LmMenuStyle default_style = {};
+    bool default_made = false; // default_style is on the styles chain
+};
+extern LmMenuState lm_menu_state;
+// Frees the menu records and styles, forgets them in the tables that cached
+// them, and drops the tables and the main menu (its window is closed by the
+// window layer's reset, which should come first).
+void lm_menus_reset();
+
+// Tables the menu bar is built from, by index (set once by the program).
+inline constexpr auto& lm_menu_tables = lm_menu_state.tables;
+inline constexpr int& lm_menu_table_count = lm_menu_state.table_count;
+// Menu styles, newest first.
+inline constexpr auto& vcmstyle = lm_menu_state.styles;
+// Menu records, newest first (chained through LmMenuRecord::chain).
+inline constexpr auto& vcmchain = lm_menu_state.records;
 
 int vcmdefstyle(const char* name, int a, int b, int c, int d, int e, int f, int g);
 LmMenuStyle* vcmfindstyle(const char* name);
@@ -192,4 +214,4 @@ class TLmMenu : public QMenuBar
 void lmsetmenuopt(TLmMenu* menu, const LmMenuEntry* entry, int options);
 
 // The main window's menu bar once built (null before).
-extern TLmMenu* lm_main_menu;
+inline constexpr auto& lm_main_menu = lm_menu_state.main_menu;

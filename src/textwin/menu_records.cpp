@@ -11,10 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-LmMenuTable* const* lm_menu_tables = nullptr;
-int lm_menu_table_count = 0;
-LmMenuStyle* vcmstyle = nullptr;
-LmMenuRecord* vcmchain = nullptr;
+constinit LmMenuState lm_menu_state;
 
 namespace
 {
@@ -30,11 +27,11 @@ enum : int {
 
 void ensure_default_style()
 {
-    static bool made = false;
-    if (made)
+    if (lm_menu_state.default_made)
         return;
-    made = true;
-    static LmMenuStyle def = {nullptr, STYLE_MARKER, "DEFAULT", {2, -1, 27, 113, 19, 9, 0}};
+    lm_menu_state.default_made = true;
+    LmMenuStyle& def = lm_menu_state.default_style;
+    def = {nullptr, STYLE_MARKER, "DEFAULT", {2, -1, 27, 113, 19, 9, 0}};
     def.next = vcmstyle;
     vcmstyle = &def;
 }
@@ -45,6 +42,26 @@ void copy(char* out, std::size_t size, const char* text)
 }
 
 } // namespace
+
+void lm_menus_reset()
+{
+    for (int i = 0; lm_menu_tables && i < lm_menu_table_count; ++i)
+        lm_menu_tables[i]->cache = nullptr;
+    while (LmMenuRecord* m = vcmchain) {
+        vcmchain = m->chain;
+        while (LmMenuItem* it = m->first) {
+            m->first = it->next;
+            std::free(it);
+        }
+        std::free(m);
+    }
+    while (LmMenuStyle* s = vcmstyle) {
+        vcmstyle = s->next;
+        if (s != &lm_menu_state.default_style)
+            std::free(s);
+    }
+    lm_menu_state = LmMenuState{};
+}
 
 int vcmdefstyle(const char* name, int a, int b, int c, int d, int e, int f, int g)
 {

@@ -23,9 +23,13 @@
 #include <QTimer>
 #include <algorithm>
 
+constinit LmFormState lm_form_state;
+
+void lm_wdoform_reset() { lm_form_state = LmFormState{}; }
+
 namespace {
-QString default_caption;
-bool default_caption_set = false;
+constexpr QString& default_caption = lm_form_state.default_caption;
+constexpr bool& default_caption_set = lm_form_state.default_caption_set;
 } // namespace
 
 QString wdoform_default_caption()
@@ -243,8 +247,6 @@ void TWdoForm::hideEvent(QHideEvent* event)
     if (modalLoop_ && !event->spontaneous())
         modalLoop_->quit();
 }
-
-void (*lm_title_close_hook)(TWdoForm* form) = nullptr;
 
 void TWdoForm::closeEvent(QCloseEvent* event)
 {

@@ -3,6 +3,7 @@
 #pragma once
 #include <QList>
 #include <QWidget>
+#include <QString>
 #include <cstdint>
 
 class QEventLoop;
@@ -15,6 +16,17 @@ struct WINF;
 
 using LmWdoActivate = void (*)(void* menu);
 using LmWdoKeyAction = void (*)(int zero, int action);
+class TWdoForm;
+
+// The forms' state in one record, as the program starts: the title-close hook
+// (below) and the default caption. lm_wdoform_reset puts it back.
+struct LmFormState {
+    void (*title_close_hook)(TWdoForm* form) = nullptr;
+    QString default_caption;
+    bool default_caption_set = false;
+};
+extern LmFormState lm_form_state;
+void lm_wdoform_reset();
 
 class TWdoForm : public QWidget
 {
@@ -100,7 +112,7 @@ private:
 // Called when the title-bar close of a modal form is pressed, before the
 // program receives Shift+Escape (the menu layer ends its loop after the
 // running command). Null: nothing more happens.
-extern void (*lm_title_close_hook)(TWdoForm* form);
+inline constexpr auto& lm_title_close_hook = lm_form_state.title_close_hook;
 
 // The form of a window that wopen has just set up (parent -1 main form, 0
 // application-owned, n embedded in window n).

@@ -9,28 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-WINF winfo[LM_MAXWIN + 1];
-int wdisplay[LM_MAXWIN + 1];
-int wno_active = 0;
-int wno_opn = 0;
-int wcurrent = 0;
-int VcMainWdo = 0;
-int wfreeze = 0;
-int vcerrno = 0;
-int cs_row = 0, cs_col = 0;
-
-std::uint32_t wtable[10][6] = {
-    {0x00A03, 0x00008, 0x00003, 0x00003, 0x00212, 0x11103},
-    {0x0030A, 0x00012, 0x00008, 0x00008, 0x00C11, 0x10010},
-    {0x00A0D, 0x02100, 0x1210D, 0x1210D, 0x10D11, 0x1210D},
-    {0x00A0B, 0x00003, 0x00003, 0x00003, 0x00212, 0x10003},
-    {0x00A07, 0x00008, 0x10007, 0x10007, 0x00711, 0x00711},
-    {0x00A02, 0x00012, 0x00012, 0x00003, 0x00302, 0x10011},
-    {0x00A11, 0x00211, 0x00211, 0x00211, 0x01103, 0x00E11},
-    {0x00A0B, 0x00B11, 0x00B11, 0x00B01, 0x01102, 0x10001},
-    {0x00A07, 0x00007, 0x00007, 0x00007, 0x01107, 0x10007},
-    {0x00A0B, 0x01102, 0x01102, 0x00B11, 0x00B11, 0x1000B},
-};
+constinit LmWindowState lm_window_state;
 
 bool wisopen(int wno)
 {
@@ -45,6 +24,12 @@ void wreset()
     std::memset(winfo, 0, sizeof winfo);
     std::memset(wdisplay, 0, sizeof wdisplay);
     wno_active = wno_opn = wcurrent = VcMainWdo = wfreeze = vcerrno = 0;
+}
+
+void lm_windows_reset()
+{
+    wreset();
+    lm_window_state = LmWindowState{};
 }
 
 int wsetup(int wno, std::uint32_t flags, int top, int left, int bottom, int right, int fill,

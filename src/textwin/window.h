@@ -37,21 +37,56 @@ struct WINF {
     TWdoForm* form;                  // the form while the slot is open, else null
 };
 
+// The window layer's state in one record, as the program starts; the names
+// below are the program's names for its fields. lm_windows_reset puts it back.
+struct LmWindowState {
+    WINF winfo[LM_MAXWIN + 1] = {};
+    int wdisplay[LM_MAXWIN + 1] = {};
+    int wno_active = 0;
+    int wno_opn = 0;
+    int wcurrent = 0;
+    int main_wdo = 0;
+    int wfreeze = 0;
+    int vcerrno = 0;
+    int cs_row = 0, cs_col = 0;
+    std::uint32_t wtable[10][6] = {
+        {0x00A03, 0x00008, 0x00003, 0x00003, 0x00212, 0x11103},
+        {0x0030A, 0x00012, 0x00008, 0x00008, 0x00C11, 0x10010},
+        {0x00A0D, 0x02100, 0x1210D, 0x1210D, 0x10D11, 0x1210D},
+        {0x00A0B, 0x00003, 0x00003, 0x00003, 0x00212, 0x10003},
+        {0x00A07, 0x00008, 0x10007, 0x10007, 0x00711, 0x00711},
+        {0x00A02, 0x00012, 0x00012, 0x00003, 0x00302, 0x10011},
+        {0x00A11, 0x00211, 0x00211, 0x00211, 0x01103, 0x00E11},
+        {0x00A0B, 0x00B11, 0x00B11, 0x00B01, 0x01102, 0x10001},
+        {0x00A07, 0x00007, 0x00007, 0x00007, 0x01107, 0x10007},
+        {0x00A0B, 0x01102, 0x01102, 0x00B11, 0x00B11, 0x1000B},
+    };
+};
+extern LmWindowState lm_window_state;
+
 // The window table; slot 0 is never used, so at most LM_MAXWIN are open.
-extern WINF winfo[LM_MAXWIN + 1];
+inline constexpr auto& winfo = lm_window_state.winfo;
 // Display stack: slots 1..wno_active hold the displayed windows, top one last.
-extern int wdisplay[LM_MAXWIN + 1];
-extern int wno_active;     // windows in the display stack
-extern int wno_opn;        // open windows
-extern int wcurrent;       // where output without a window number goes; 0: none
-extern int VcMainWdo;      // the main window's number; 0 when it is not open
-extern int wfreeze;        // 1 between woff and won
-extern int vcerrno;        // last error of the window and entry-field layers
-extern int cs_row, cs_col; // the current window's cursor, mirrored by at / wat / wselect
+inline constexpr auto& wdisplay = lm_window_state.wdisplay;
+// Windows in the display stack.
+inline constexpr int& wno_active = lm_window_state.wno_active;
+// Open windows.
+inline constexpr int& wno_opn = lm_window_state.wno_opn;
+// Where output without a window number goes; 0: none.
+inline constexpr int& wcurrent = lm_window_state.wcurrent;
+// The main window's number; 0 when it is not open.
+inline constexpr int& VcMainWdo = lm_window_state.main_wdo;
+// 1 between woff and won.
+inline constexpr int& wfreeze = lm_window_state.wfreeze;
+// Last error of the window and entry-field layers.
+inline constexpr int& vcerrno = lm_window_state.vcerrno;
+// The current window's cursor, mirrored by at / wat / wselect.
+inline constexpr int& cs_row = lm_window_state.cs_row;
+inline constexpr int& cs_col = lm_window_state.cs_col;
 
 // Attribute sets: frame, extra, say, nag, ag, title. wopen copies one row
 // into the window's six attribute fields.
-extern std::uint32_t wtable[10][6];
+inline constexpr auto& wtable = lm_window_state.wtable;
 
 // ---------------------------------------------------------------------------
 // Opening and closing
@@ -165,3 +200,6 @@ bool wisopen(int wno);
 // window counters, wcurrent, VcMainWdo, wfreeze and vcerrno; cs_row / cs_col
 // and wtable keep their values (tests and start-up).
 void wreset();
+// wreset, then the cursor and the attribute sets too: the window layer as the
+// program starts.
+void lm_windows_reset();

@@ -1,6 +1,7 @@
 // The entry test fixture: window, table, key queue and snapshots.
 #include "entry_fixture.h"
 
+#include "entry/reset_state.h"
 #include "shell/state.h"
 #include "textwin/cellfont.h"
 #include "textwin/clipboard.h"
@@ -125,26 +126,14 @@ Fixture* current() { return running; }
 
 void Fixture::open(int edition)
 {
+    lm_reset_state();
     running = this;
     lm_set_edition(edition);
-    if (!LmHebFont) {
-        lmCFont.cell.height = -16;
-        std::snprintf(lmCFont.cell.face, sizeof lmCFont.cell.face, "%s", "Courier New");
-    }
-    wreset();
+    lmCFont.cell.height = -16;
+    std::snprintf(lmCFont.cell.face, sizeof lmCFont.cell.face, "%s", "Courier New");
     lmsetnav(1); // back Shift+Tab (271), next Tab (9)
-    vckey[KS_ACCEPT] = 10;
-    vckey[KS_ABORT] = 368;
-    userlevel = 0;
-    insmode = 0;
-    vcghook1 = vcghook2 = vcghook3 = nullptr;
-    vcehook5 = nullptr;
-    LmWantEditCtrl = 0;
-    hebkb(false);
-    lm_keyqueue_clear();
     lm_set_key_source(empty_queue);
     setkbfunc(snapshot_filter);
-    lm_bell_count = 0;
     wno = wopen(1, 1, 20, 70, nullptr, W_DIALOG | W_SHOWN, 0, 0, 0, 0, 0);
     ASSERT_GT(wno, 0);
     table = tblalloc("test");
@@ -159,11 +148,7 @@ void Fixture::close()
         vcfree(table);
         table = nullptr;
     }
-    wreset();
-    setkbfunc(nullptr);
-    lm_set_key_source(nullptr);
-    lm_keyqueue_clear();
-    hebkb(false);
+    lm_reset_state();
     running = nullptr;
 }
 

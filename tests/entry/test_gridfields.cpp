@@ -80,8 +80,6 @@ protected:
     void SetUp() override
     {
         open();
-        savedHooks = lm_grid_list_hooks;
-        lm_grid_list_hooks = {};
         form = winfo[fx.wno].form;
         the_table = fx.table;
         visits.clear();
@@ -92,8 +90,6 @@ protected:
     void TearDown() override
     {
         actions.clear();
-        lm_grid_list_hooks = savedHooks;
-        userlevel = 0;
         fx.close();
     }
 
@@ -189,7 +185,6 @@ protected:
 
     Fixture fx;
     TWdoForm* form = nullptr;
-    LmGridListHooks savedHooks{};
     std::deque<std::string> texts;
     std::deque<double> reals;
 };

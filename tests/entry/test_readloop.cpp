@@ -85,11 +85,7 @@ const LoopCase cases[] = {
 class ReadLoop : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override { fx.open(GetParam()); }
-    void TearDown() override
-    {
-        vcghook1 = vcghook2 = vcghook3 = nullptr;
-        fx.close();
-    }
+    void TearDown() override { fx.close(); }
 
     // Four text fields "___" over vars[i], each with the hooks above.
     void declare()

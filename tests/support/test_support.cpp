@@ -1,5 +1,9 @@
 #include "test_support.h"
 
+#include "shell/codepage.h"
+#include "shell/state.h"
+#include "shell/texts.h"
+
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -14,6 +18,13 @@ std::string temp_dir()
     static std::vector<std::unique_ptr<QTemporaryDir>> dirs;
     dirs.push_back(std::make_unique<QTemporaryDir>());
     return dirs.back()->path().toStdString();
+}
+
+int load_english_texts()
+{
+    lm_set_edition(1);
+    const std::string texts = binary_dir() + "/bin/texts/pricora.txt";
+    return lm_load_texts(texts.c_str(), lm_catalogue_to_dos_ltr) == 0 ? 0 : -1;
 }
 
 } // namespace testsupport

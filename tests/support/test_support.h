@@ -11,4 +11,8 @@ std::string binary_dir();
 // A fresh empty folder under the system's temporary folder; removed at exit.
 std::string temp_dir();
 
+// Sets the English edition and loads its text catalogue from the build tree.
+// 0, or -1 when the catalogue cannot be read.
+int load_english_texts();
+
 } // namespace testsupport

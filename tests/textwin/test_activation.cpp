@@ -1,5 +1,6 @@
 // Activation: the windows saved when the application is left come back on the
 // pop-up routine, run directly or by a message on the local endpoint.
+#include "entry/reset_state.h"
 #include "shell/state.h"
 #include "textwin/activation.h"
 #include "textwin/wdoform.h"
@@ -32,18 +33,13 @@ class Activation : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        lm_set_edition(1);
-        wreset();
+        lm_reset_state();
         name = QStringLiteral("pricora-test-activation-%1").arg(QCoreApplication::applicationPid());
         ASSERT_EQ(lm_activation_install(name.toLocal8Bit().constData()), 0);
         a = open_with_field(&edit_a);
         b = open_with_field(&edit_b);
     }
-    void TearDown() override
-    {
-        lm_activation_remove();
-        wreset();
-    }
+    void TearDown() override { lm_reset_state(); }
 
     int open_with_field(QLineEdit** edit)
     {

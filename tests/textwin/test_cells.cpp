@@ -1,5 +1,6 @@
 // Cell texts: placement in both editions, widening, erasing, attributes;
 // the status bar's field widths.
+#include "entry/reset_state.h"
 #include "shell/state.h"
 #include "textwin/cellfont.h"
 #include "textwin/cells.h"
@@ -15,17 +16,8 @@ namespace {
 
 class Cells : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        wreset();
-        atset(AT_LEFT);
-    }
-    void TearDown() override
-    {
-        wreset();
-        lm_set_edition(1);
-        atset(AT_LEFT);
-    }
+    void SetUp() override { lm_reset_state(); }
+    void TearDown() override { lm_reset_state(); }
     // A window whose client is exactly 80 cells wide.
     TWdoForm* wide_window()
     {

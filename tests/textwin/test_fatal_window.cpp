@@ -1,5 +1,6 @@
 // The fatal-error window, the locked-file window and the urgent message, as
 // a user meets them: their texts, the keys they take, how the program ends.
+#include "edition_fixture.h"
 #include "shell/state.h"
 #include "shell/texts.h"
 #include "test_support.h"
@@ -29,21 +30,17 @@ bool print_and_answer()
     return true;
 }
 
-class Reports : public ::testing::Test {
+class Reports : public testsupport::EnglishEdition {
 protected:
     void SetUp() override
     {
-        lm_set_edition(1);
-        std::string texts = testsupport::binary_dir() + "/bin/texts/pricora.txt";
-        lm_load_texts(texts.c_str(), lm_catalogue_to_dos_ltr);
-        wreset();
+        EnglishEdition::SetUp();
         lm_install_fatal_window();
     }
     void TearDown() override
     {
-        lm_set_key_source(nullptr);
         lm_set_fatal_presenter(nullptr);
-        wreset();
+        EnglishEdition::TearDown();
     }
 };
 

@@ -1,4 +1,5 @@
 // Key translation, the reader's waiting and queue, buttons as keys.
+#include "entry/reset_state.h"
 #include "shell/state.h"
 #include "textwin/buttons.h"
 #include "textwin/keys.h"
@@ -126,18 +127,12 @@ class Reader : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        lm_keyqueue_clear();
+        lm_reset_state();
         feed.clear();
         waits = 0;
-        setkbfunc(nullptr);
         lm_set_key_source(feed_source);
     }
-    void TearDown() override
-    {
-        lm_set_key_source(nullptr);
-        lm_keyqueue_clear();
-        setkbfunc(nullptr);
-    }
+    void TearDown() override { lm_reset_state(); }
 };
 
 TEST_F(Reader, F1AndKeysWithoutACodeAreNeverReturned)

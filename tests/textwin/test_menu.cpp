@@ -1,4 +1,5 @@
 // Menus: styles, menu records, the fitting of panel fonts and the tags.
+#include "entry/reset_state.h"
 #include "shell/state.h"
 #include "textwin/mainwdo.h"
 #include "textwin/menu.h"
@@ -56,11 +57,8 @@ LmMenuTable* const tables[] = {&shortTable, &longTable};
 
 TEST(MenuBar, PanelFontsShrinkButNotBelowSix)
 {
-    lm_set_edition(1);
+    lm_reset_state();
     lm_state_create();
-    wreset();
-    lm_display.width = 800;
-    lm_display.height = 600;
     int main = wmainopen(WM_OWN_TITLE, 12, "", 0, 0, nullptr, 0);
     ASSERT_GT(main, 0);
     lm_menu_tables = tables;
@@ -77,9 +75,7 @@ TEST(MenuBar, PanelFontsShrinkButNotBelowSix)
     // English: position 2 is left of position 1.
     EXPECT_LT(bar->Panels[1]->Buttons[1]->x(), bar->Panels[1]->Buttons[0]->x());
     EXPECT_EQ(winfo[main].form->MenuSlot, bar);
-    wreset();
-    lm_menu_tables = nullptr;
-    lm_menu_table_count = 0;
+    lm_reset_state();
 }
 
 } // namespace

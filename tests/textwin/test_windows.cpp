@@ -1,4 +1,5 @@
 // The window table, the display stack, wbound and the form geometry.
+#include "entry/reset_state.h"
 #include "shell/state.h"
 #include "textwin/cellfont.h"
 #include "textwin/cells.h"
@@ -11,12 +12,8 @@ namespace {
 
 class Windows : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        lm_set_edition(1);
-        wreset();
-    }
-    void TearDown() override { wreset(); }
+    void SetUp() override { lm_reset_state(); }
+    void TearDown() override { lm_reset_state(); }
 };
 
 int open_plain(std::uint32_t flags = W_DIALOG)
