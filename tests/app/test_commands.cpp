@@ -2,6 +2,7 @@
 // tables, the command list, and the command loop driven through the key
 // reader (switching, accelerators, the default command, typed-ahead keys).
 #include "app/commands.h"
+#include "edition_fixture.h"
 #include "shell/state.h"
 #include "shell/texts.h"
 #include "test_support.h"
@@ -26,18 +27,14 @@
 namespace
 {
 
-struct Commands : ::testing::Test {
+struct Commands : testsupport::EnglishEdition {
     TLmMenu* menu = nullptr;
     int main = 0;
     void SetUp() override
     {
-        lm_set_edition(1);
-        std::string texts = testsupport::binary_dir() + "/bin/texts/pricora.txt";
-        ASSERT_EQ(lm_load_texts(texts.c_str(), lm_catalogue_to_dos_ltr), 0);
+        EnglishEdition::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         lm_state_create();
-        wreset();
-        lm_display.width = 800;
-        lm_display.height = 600;
         main = wmainopen(WM_OWN_TITLE, 12, "", 0, 0, nullptr, 0);
         ASSERT_GT(main, 0);
         menu = lm_commands_install(main);
@@ -48,8 +45,7 @@ struct Commands : ::testing::Test {
     {
         for (auto& r : lm_command_routines)
             r = nullptr;
-        lm_set_key_source(nullptr);
-        lm_keyqueue_clear();
+        EnglishEdition::TearDown();
     }
     TLmBtnMenu* button(int panel, int accel)
     {

@@ -13,7 +13,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #if defined(PRICORA_EXE) && defined(PRICORAH_EXE) && defined(TENDER_TOOL)
 
@@ -118,94 +120,122 @@ TEST(EndToEnd, ANamedFileThatDoesNotExistEndsQuietly)
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 }
 
-TEST(EndToEnd, ReadOnlyTenderIsRefusedAndTheOpeningScreenComesBack)
+// ---- the opening gates ------------------------------------------------------
+//
+// Each case makes a tender that one gate stops, opens it in the English
+// edition, and reads the screens the script saved.
+
+// What a saved screen must and must not hold.
+struct Look {
+    const char* file;
+    std::vector<const char*> has;
+    std::vector<const char*> lacks = {};
+};
+
+struct Gate {
+    const char* name;
+    // Makes the tender in dir; returns the path the script opens.
+    QString (*prepare)(const QString& dir);
+    const char* script; // %1: the path
+    int code;           // the program's exit code
+    std::vector<Look> looks;
+    bool as_nobody = false; // run unprivileged (the case needs root to do so)
+    bool held = false;      // this process holds the tender while the program runs
+};
+
+QString read_only(const QString& dir)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs a tender the program's user cannot make writable";
-    QString dir = new_dir();
     QString t = make(dir, "ro", demo(false));
-    ASSERT_TRUE(QFile::setPermissions(t + ".lrm", QFileDevice::ReadOwner | QFileDevice::ReadOther |
+    EXPECT_TRUE(QFile::setPermissions(t + ".lrm", QFileDevice::ReadOwner | QFileDevice::ReadOther |
                                                       QFileDevice::ReadGroup));
-    Outcome r = run(false, dir,
-                "open " + t + "\n"
-                "snapshot refused.txt\n"
-                "keys Enter\n"
-                "snapshot again.txt\n"
-                "cancel\n",
-                true);
-    EXPECT_EQ(r.code, 0) << show(r);
-    QString refused = r.file("refused.txt");
-    EXPECT_TRUE(refused.contains("The tender file cannot be written.\n")) << refused.toStdString();
-    EXPECT_TRUE(refused.contains("It is read-only or missing.\n")) << refused.toStdString();
-    QString again = r.file("again.txt");
-    EXPECT_TRUE(again.contains("[Open tender]")) << again.toStdString();
-    EXPECT_FALSE(again.contains("cannot be written")) << again.toStdString();
+    return t;
 }
 
-TEST(EndToEnd, TenderShorterThanItsStampShowsTheSizeMessageAndEnds)
+QString shorter_than_its_stamp(const QString& dir)
 {
-    QString dir = new_dir();
     QJsonObject src = demo(false);
     // Record G given as it is, with a stamp far beyond the file's size.
     QJsonArray raw = src.value("raw").toArray();
-    raw.append(QJsonObject{{"kind", "G"}, {"sub", 0},
-                           {"hex", QString(88, '0') + "00e1f505"}});
+    raw.append(QJsonObject{{"kind", "G"}, {"sub", 0}, {"hex", QString(88, '0') + "00e1f505"}});
     src["raw"] = raw;
-    QString t = make(dir, "short", src);
-    Outcome r = run(false, dir, "open " + t + "\nsnapshot size.txt\nkeys Enter\n");
-    EXPECT_EQ(r.code, 0) << show(r);
-    QString size = r.file("size.txt");
-    EXPECT_TRUE(size.contains("The tender file is incomplete.\n")) << size.toStdString();
-    EXPECT_TRUE(size.contains("Ask the issuer for a new copy.\n")) << size.toStdString();
+    return make(dir, "short", src);
 }
 
-TEST(EndToEnd, TenderFromANewerVersionShowsTheVersionMessageAndEnds)
+QString from_a_newer_version(const QString& dir)
 {
-    QString dir = new_dir();
     QJsonObject src = demo(false);
     QJsonObject settings = src["settings"].toObject();
     settings["issuing_version"] = 2.91;
     src["settings"] = settings;
-    QString t = make(dir, "new", src);
-    Outcome r = run(false, dir, "open " + t + "\nsnapshot version.txt\nkeys Enter\n");
-    EXPECT_EQ(r.code, 0) << show(r);
-    QString v = r.file("version.txt");
-    EXPECT_TRUE(v.contains("This tender is from a newer version.\n")) << v.toStdString();
-    EXPECT_TRUE(v.contains("F = ( 2.91,  2.90)")) << v.toStdString();
+    return make(dir, "new", src);
 }
 
-TEST(EndToEnd, TenderHeldByAnotherProgramShowsTheLockedFileWindowAndEnds)
-{
-    QString dir = new_dir();
-    QString t = make(dir, "held", demo(false));
-    lm_store_init();
-    lm_tender_select();
-    ASSERT_EQ(lm_open_file(LM_DEF_TENDER, t.toLocal8Bit().constData()), 0);
-    Outcome r = run(false, dir, "open " + t + "\nsnapshot held.txt\nkeys Enter\n");
-    lm_close_file(LM_DEF_TENDER);
-    EXPECT_EQ(r.code, 0) << show(r);
-    QString held = r.file("held.txt");
-    EXPECT_TRUE(held.contains("This file is in use:\nheld.lrm\n")) << held.toStdString();
-    EXPECT_TRUE(held.contains("then start Pricora again.")) << held.toStdString();
-}
+QString held_demo(const QString& dir) { return make(dir, "held", demo(false)); }
 
-TEST(EndToEnd, FatalErrorShowsItsWindowAndEndsWithMinus99)
+QString not_a_tender(const QString& dir)
 {
-    QString dir = new_dir();
     QFile f(dir + "/broken.lrm");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'x'));
-    f.close();
-    Outcome r = run(false, dir,
-                "open " + dir + "/broken.lrm\n"
-                "snapshot box.txt\nkeys Enter\n"
-                "snapshot fatal.txt\nkeys Enter\n");
-    EXPECT_EQ(r.code, -99 & 0xff) << show(r);
-    EXPECT_TRUE(r.file("box.txt").contains("=== message: ")) << r.file("box.txt").toStdString();
-    QString fatal = r.file("fatal.txt");
-    EXPECT_TRUE(fatal.contains("TENDER FILE ERROR")) << fatal.toStdString();
-    EXPECT_TRUE(fatal.contains("czfil (244)")) << fatal.toStdString();
+    return dir + "/broken.lrm";
 }
+
+const Gate gates[] = {
+    {"ReadOnlyTenderIsRefusedAndTheOpeningScreenComesBack", read_only,
+     "open %1\nsnapshot refused.txt\nkeys Enter\nsnapshot again.txt\ncancel\n", 0,
+     {{"refused.txt", {"The tender file cannot be written.\n", "It is read-only or missing.\n"}},
+      {"again.txt", {"[Open tender]"}, {"cannot be written"}}},
+     true},
+    {"TenderShorterThanItsStampShowsTheSizeMessageAndEnds", shorter_than_its_stamp,
+     "open %1\nsnapshot size.txt\nkeys Enter\n", 0,
+     {{"size.txt", {"The tender file is incomplete.\n", "Ask the issuer for a new copy.\n"}}}},
+    {"TenderFromANewerVersionShowsTheVersionMessageAndEnds", from_a_newer_version,
+     "open %1\nsnapshot version.txt\nkeys Enter\n", 0,
+     {{"version.txt", {"This tender is from a newer version.\n", "F = ( 2.91,  2.90)"}}}},
+    {"TenderHeldByAnotherProgramShowsTheLockedFileWindowAndEnds", held_demo,
+     "open %1\nsnapshot held.txt\nkeys Enter\n", 0,
+     {{"held.txt", {"This file is in use:\nheld.lrm\n", "then start Pricora again."}}},
+     false, true},
+    {"FatalErrorShowsItsWindowAndEndsWithMinus99", not_a_tender,
+     "open %1\nsnapshot box.txt\nkeys Enter\nsnapshot fatal.txt\nkeys Enter\n", -99 & 0xff,
+     {{"box.txt", {"=== message: "}}, {"fatal.txt", {"TENDER FILE ERROR", "czfil (244)"}}}},
+};
+
+class Gates : public ::testing::TestWithParam<Gate>
+{
+};
+
+TEST_P(Gates, StopTheOpeningAsTheySay)
+{
+    const Gate& g = GetParam();
+    if (g.as_nobody && geteuid() != 0)
+        GTEST_SKIP() << "needs a tender the program's user cannot make writable";
+    QString dir = new_dir();
+    QString t = g.prepare(dir);
+    if (g.held) {
+        lm_store_init();
+        lm_tender_select();
+        ASSERT_EQ(lm_open_file(LM_DEF_TENDER, t.toLocal8Bit().constData()), 0);
+    }
+    Outcome r = run(false, dir, QString::fromUtf8(g.script).arg(t), g.as_nobody);
+    if (g.held)
+        lm_close_file(LM_DEF_TENDER);
+    EXPECT_EQ(r.code, g.code) << show(r);
+    for (const Look& look : g.looks) {
+        const QString text = r.file(look.file);
+        for (const char* line : look.has)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(line)))
+                << look.file << " lacks \"" << line << "\":\n" << text.toStdString();
+        for (const char* line : look.lacks)
+            EXPECT_FALSE(text.contains(QString::fromUtf8(line)))
+                << look.file << " holds \"" << line << "\":\n" << text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, Gates, ::testing::ValuesIn(gates),
+                         [](const ::testing::TestParamInfo<Gate>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(EndToEnd, ScriptRunningOutOrWrongEndsWith3AndASnapshot)
 {

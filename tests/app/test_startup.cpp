@@ -3,6 +3,7 @@
 #include "app/exit_handler.h"
 #include "app/lm_main.h"
 #include "app/script.h"
+#include "entry/reset_state.h"
 #include "shell/texts.h"
 #include "test_support.h"
 #include "textwin/celltext.h"
@@ -53,7 +54,7 @@ TEST(Startup, WindowSizeIsRaisedTo800By600AndThenCentred)
     }
 }
 
-TEST(Startup, VersionIs290Not289)
+TEST(Startup, VersionNumberIsRoundedNotCutDown)
 {
     EXPECT_EQ(lm_version_number(2.90), 290);
     EXPECT_EQ(lm_version_number(2.91), 291);
@@ -96,10 +97,8 @@ int windows_open_at_reminder = -1;
 
 TEST(ExitHandler, RunsItsStepsInOrder)
 {
+    lm_reset_state();
     lm_state_create();
-    wreset();
-    lm_display.width = 800;
-    lm_display.height = 600;
     int main = wmainopen(WM_OWN_TITLE, 12, "", 0, 0, nullptr, 0);
     ASSERT_GT(main, 0);
     int a = wopen(2, 2, 5, 30, nullptr, W_DIALOG | W_SHOWN, 0, 0, 0, 0, 0);
@@ -139,6 +138,7 @@ TEST(ExitHandler, RunsItsStepsInOrder)
     lm_app_tender_open = 0;
     lm_tender = saved_tender;
     lm_app_hooks = saved;
+    lm_reset_state();
 }
 
 QString floppy_screen;
@@ -151,11 +151,10 @@ bool look_and_answer()
 
 TEST(ExitHandler, FloppyTenderIsRemindedBeforeTheMainWindowCloses)
 {
-    lm_set_edition(1);
+    lm_reset_state();
     std::string texts = testsupport::binary_dir() + "/bin/texts/pricora.txt";
     lm_load_texts(texts.c_str(), lm_catalogue_to_dos_ltr);
     lm_state_create();
-    wreset();
     int main = wmainopen(WM_OWN_TITLE, 12, "", 0, 0, nullptr, 0);
     ASSERT_GT(main, 0);
     floppy_screen.clear();
@@ -171,6 +170,7 @@ TEST(ExitHandler, FloppyTenderIsRemindedBeforeTheMainWindowCloses)
                                        lm_cell_reading_text(lm_text(1746)).trimmed()))
         << floppy_screen.toStdString();
     EXPECT_EQ(VcMainWdo, 0);
+    lm_reset_state();
 }
 
 } // namespace

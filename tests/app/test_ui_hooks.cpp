@@ -2,6 +2,7 @@
 // message and the locked-file wait (the store itself ends the program).
 #include "app/ui_hooks.h"
 #include "records/store_ui.h"
+#include "edition_fixture.h"
 #include "shell/state.h"
 #include "shell/texts.h"
 #include "test_support.h"
@@ -24,14 +25,11 @@ bool look_and_answer()
     return true;
 }
 
-class StoreWindows : public ::testing::Test {
+class StoreWindows : public testsupport::EnglishEdition {
 protected:
     void SetUp() override
     {
-        lm_set_edition(1);
-        std::string texts = testsupport::binary_dir() + "/bin/texts/pricora.txt";
-        lm_load_texts(texts.c_str(), lm_catalogue_to_dos_ltr);
-        wreset();
+        EnglishEdition::SetUp();
         lm_install_ui_hooks();
         seen.clear();
         answers = 0;
@@ -39,9 +37,8 @@ protected:
     }
     void TearDown() override
     {
-        lm_set_key_source(nullptr);
         lm_set_store_ui(nullptr);
-        wreset();
+        EnglishEdition::TearDown();
     }
 };
 
