@@ -4,7 +4,7 @@
 // program). Tenders of 10,000 and 100,000 items are generated in a temporary
 // folder so that the memory of both can be compared.
 #include "records/list.h"
-#include "records/record_store.h"
+#include "store/record_store.h"
 #include "textwin/keys.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // scan in key order, 10,000 reads by key and 1,000 durable rewrites that
 // change values, each next to the same work done with plain SQLite calls on
 // a copy of the same pair in the same run.
-#include "records/record_store.h"
+#include "store/record_store.h"
 
 #include <QTemporaryDir>
 #include <algorithm>

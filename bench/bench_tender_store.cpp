@@ -2,7 +2,7 @@
 // the same work done with plain SQLite calls on the same pair in the same run.
 // Usage: bench_tender_store [TENDER]  (default: a tender generated here; a
 // tender made by "tender-tool generate" may be given instead).
-#include "records/record_store.h"
+#include "store/record_store.h"
 #include "shell/state.h"
 #include "tender/tender_file.h"
 #include "tender/tender_records.h"

@@ -9,9 +9,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 runs=${2:-1000}
 mode=${STORE_STRESS:-kill}
-bin="$build/bin/test_records"
+bin="$build/bin/test_store"
 if [ ! -x "$bin" ]; then
-    echo "no $bin: build the target test_records first" >&2
+    echo "no $bin: build the target test_store first" >&2
     exit 2
 fi
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}

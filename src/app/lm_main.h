@@ -1,6 +1,6 @@
 // Start-up of both editions: lm_main and the records it creates.
 #pragma once
-#include "records/record_store.h"
+#include "store/record_store.h"
 
 #include <cstdint>
 

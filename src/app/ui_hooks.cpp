@@ -1,7 +1,7 @@
 // Windows for the record store and the tender gates.
 #include "app/ui_hooks.h"
 
-#include "records/store_ui.h"
+#include "store/store_ui.h"
 #include "shell/state.h"
 #include "shell/texts.h"
 #include "tender/tender_ui.h"
@@ -103,5 +103,6 @@ void lm_install_ui_hooks()
     lm_set_tender_ui(&tender);
     static const LmStoreUi store = {damaged_index, file_busy};
     lm_set_store_ui(&store);
+    lm_store_use_program_reactions();
     lm_install_fatal_window();
 }

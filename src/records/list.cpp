@@ -2,7 +2,7 @@
 // by recycling the node at the far end, rebuilding it around a key, freeing.
 #include "records/list.h"
 
-#include "records/record_store.h"
+#include "store/record_store.h"
 #include "shell/fatal.h"
 #include "textwin/window.h"
 

@@ -4,7 +4,7 @@
 #include "records/update.h"
 
 #include "entry/readgets.h"
-#include "records/record_store.h"
+#include "store/record_store.h"
 #include "shell/texts.h"
 #include "textwin/cells.h"
 #include "shell/fatal.h"

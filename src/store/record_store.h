@@ -233,6 +233,12 @@ int lm_find_rewrite(const void* target, const void* record, int len);
 // error 5 at "lmct1pcr (427)"; the pair keeps its state from before the call.
 int lm_rewrite_record(const void* record, int len);
 
+// SQLite's extended result code and message of the last failure the store
+// met (0 and "" when none since the start); they tell a full disk, an I/O
+// error and a busy file apart where isam_err cannot.
+int lm_store_sqlite_code();
+const char* lm_store_sqlite_message();
+
 // Converts a key in record form (the bytes as the record holds them, laid
 // end to end by segment) into index form in place: byte segments unchanged,
 // each signed 16-bit number sign-flipped and stored most significant byte

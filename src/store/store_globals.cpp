@@ -1,13 +1,14 @@
 // The store's globals: definition table, current file, result code, the
 // open pairs with their statement cache, and initialisation.
-#include "records/store_internal.h"
+#include "store/store_internal.h"
 
 #include "shell/texts.h"
-#include "shell/fatal.h"
+#include "store/store_ui.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -97,10 +98,34 @@ Pair* pair_by_key_no(int key_no)
 
 sqlite3_stmt* stmt(Pair& p, Stmt which)
 {
-    if (!p.stmt[which] && p.db)
-        sqlite3_prepare_v3(p.db, sql_text[which], -1, SQLITE_PREPARE_PERSISTENT, &p.stmt[which],
-                           nullptr);
+    if (!p.stmt[which] && p.db) {
+        int rc = sqlite3_prepare_v3(p.db, sql_text[which], -1, SQLITE_PREPARE_PERSISTENT,
+                                    &p.stmt[which], nullptr);
+        if (rc != SQLITE_OK)
+            note_sqlite(p.db, rc);
+    }
     return p.stmt[which];
+}
+
+namespace {
+int last_sqlite_code = 0;
+std::string last_sqlite_message;
+} // namespace
+
+void note_sqlite(sqlite3* db, int rc)
+{
+    last_sqlite_code = db ? sqlite3_extended_errcode(db) : rc;
+    if (last_sqlite_code == SQLITE_OK)
+        last_sqlite_code = rc;
+    last_sqlite_message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
+int damage(Pair& p, int rc)
+{
+    note_sqlite(p.db, rc);
+    if (lm_store_reactions().damaged)
+        lm_store_reactions().damaged(p.index_path.c_str());
+    return LM_ERR_READ_FAILED;
 }
 
 void drop_cursors(Pair& p)
@@ -197,10 +222,16 @@ int lm_store_init()
 {
     if (lmstore::store_ready)
         return lmstore::result(LM_OK);
-    if (sqlite3_initialize() != SQLITE_OK) {
-        lm_fatal(lm_place("lmct1pcr", 194, lm_text(1704)), 1, 0);
-        return lmstore::result(LM_ERR_NO_SLOT);  // only with a presenter that returns
+    if (int rc = sqlite3_initialize(); rc != SQLITE_OK) {
+        lmstore::note_sqlite(nullptr, rc);
+        if (lm_store_reactions().no_memory)
+            lm_store_reactions().no_memory(194);
+        return lmstore::result(LM_ERR_NO_SLOT);
     }
     lmstore::store_ready = true;
     return lmstore::result(LM_OK);
 }
+
+int lm_store_sqlite_code() { return lmstore::last_sqlite_code; }
+
+const char* lm_store_sqlite_message() { return lmstore::last_sqlite_message.c_str(); }

@@ -2,7 +2,7 @@
 // for untrusted database files, its schema must be exactly ours before
 // anything is read, every statement is bounded in time, and a journal left
 // beside the data file is played back only when it belongs to that file.
-#include "records/store_internal.h"
+#include "store/store_internal.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Private state of the record store: the open pairs with their connection,
 // cached statements and position, shared by the store's source files.
 #pragma once
-#include "records/record_store.h"
+#include "store/record_store.h"
 
 #include <cstddef>
 #include <sqlite3.h>
@@ -177,7 +177,12 @@ bool sqlite_busy(int rc);
 // Applies the connection settings (exclusive locking, journal, durability).
 int configure_connection(sqlite3* db, bool durable);
 
-// Damaged index found while stepping: message, index deleted, program ends.
-[[noreturn]] void damaged_index(Pair& p);
+// Damage met while reading the open pair (SQLite's code rc, or a record
+// that cannot be read whole): tells the reactions (the program's end the
+// program there) and returns LM_ERR_READ_FAILED.
+int damage(Pair& p, int rc);
+
+// Keeps SQLite's code and message of a failure (db may be null).
+void note_sqlite(sqlite3* db, int rc);
 
 } // namespace lmstore

@@ -1,6 +1,6 @@
 // Keys: record form to index form, so that plain byte order is key order,
 // and the key operations that never read a record.
-#include "records/store_internal.h"
+#include "store/store_internal.h"
 
 #include <algorithm>
 #include <cstring>

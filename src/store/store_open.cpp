@@ -1,10 +1,9 @@
 // Opening, creating and closing file pairs: the checks that tell a missing,
 // damaged, busy or foreign pair apart, and the physical size of the data file.
-#include "records/store_internal.h"
+#include "store/store_internal.h"
 
-#include "records/store_ui.h"
+#include "store/store_ui.h"
 #include "platform/folder_sync.h"
-#include "shell/exit.h"
 
 #include <cstring>
 #include <filesystem>
@@ -198,11 +197,13 @@ int open_pair(Pair& p, int def, const std::string& data, const std::string& inde
     sqlite3* db = nullptr;
     int rc = connect(data, index, false, &db);
     if (rc != SQLITE_OK) {
+        note_sqlite(db, rc);
         close_db(db);
         return busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_MISSING;
     }
     if (configure_connection(db, durable) != SQLITE_OK) {
         rc = sqlite3_errcode(db);
+        note_sqlite(db, rc);
         int code = busy(rc) ? LM_ERR_CANNOT_OPEN : blame(db);
         close_db(db);
         return code;
@@ -210,6 +211,7 @@ int open_pair(Pair& p, int def, const std::string& data, const std::string& inde
     // Take the write lock once so that exclusive locking keeps others out.
     rc = exec(db, "BEGIN EXCLUSIVE");
     if (rc != SQLITE_OK) {
+        note_sqlite(db, rc);
         int code = busy(rc) ? LM_ERR_CANNOT_OPEN
                    : (rc & 0xFF) == SQLITE_READONLY ? LM_ERR_READ_ONLY
                                                     : blame(db);
@@ -292,10 +294,8 @@ int lm_open_file(int def, const char* path)
     }
     if (code == LM_ERR_CANNOT_OPEN && (!file_exists(data) || !file_exists(index)))
         code = LM_ERR_MISSING;
-    if (code == LM_ERR_CANNOT_OPEN && file_exists(data)) {
-        lm_store_ui().file_busy(data.c_str());
-        lm_exit(0);
-    }
+    if (code == LM_ERR_CANNOT_OPEN && file_exists(data) && lm_store_reactions().busy)
+        lm_store_reactions().busy(data.c_str());
     if (code == LM_OK)
         mark_open(def);
     return result(code);

@@ -1,8 +1,9 @@
 // Reading records: delivering a found row to the descriptor's buffers, and
 // the reads by key and of the first / last record.
-#include "records/store_internal.h"
+#include "store/store_internal.h"
 
 #include "shell/fatal.h"
+#include "store/store_ui.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,7 +37,7 @@ int deliver_row(Pair& p, sqlite3_stmt* st)
         // The open checked every record; one that cannot be read now is
         // damage, never a record to pass over.
         desc->var_len = 0;
-        damaged_index(p);
+        return damage(p, SQLITE_CORRUPT);
     }
     int fixed = std::min(len, def.fixed_len);
     if (desc->fixed_buf) {
@@ -50,8 +51,13 @@ int deliver_row(Pair& p, sqlite3_stmt* st)
         bool known = buf && desc->var_holder == p.grown_holder && buf == p.grown_buf;
         if (!known || p.grown_size < need) {
             void* grown = buf;
-            if (lmalloc(&grown, need) < 0)
-                lm_fatal(lm_place("lmct1pcr", 44), 1, 0);
+            if (lmalloc(&grown, need) < 0) {
+                note_sqlite(nullptr, SQLITE_NOMEM);
+                if (lm_store_reactions().no_memory)
+                    lm_store_reactions().no_memory(44);
+                desc->var_len = 0;
+                return LM_ERR_READ_FAILED;
+            }
             buf = static_cast<char*>(grown);
             *desc->var_holder = buf;
             p.grown_holder = desc->var_holder;
@@ -83,7 +89,7 @@ int read_one(Stmt which, const void* target)
     begin_reading(*p);
     sqlite3_stmt* st = stmt(*p, which);
     if (!st)
-        damaged_index(*p);
+        return result(damage(*p, SQLITE_ERROR));
     sqlite3_bind_blob(st, 1, target, lm_file_defs[p->def].key_len, SQLITE_STATIC);
     int rc = sqlite3_step(st);
     int code;
@@ -92,7 +98,7 @@ int read_one(Stmt which, const void* target)
     else if (rc == SQLITE_DONE)
         code = LM_ERR_NOT_FOUND;
     else
-        damaged_index(*p); // a damaged page or a failing disk: never "not found"
+        code = damage(*p, rc); // a damaged page or a failing disk: never "not found"
     if (code != LM_OK && code != LM_ERR_UNREADABLE)
         lm_curr_desc->var_len = 0;
     sqlite3_reset(st);

@@ -3,7 +3,7 @@
 // records with one key make the rebuild fail rather than leave a record out.
 // The new index is built beside the old one and takes its place only when
 // complete.
-#include "records/store_internal.h"
+#include "store/store_internal.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
 // Sets of records sharing a key prefix: starting, stepping both ways,
 // restarting at the current record, and the
 // first / last record of the file.
-#include "records/store_internal.h"
+#include "store/store_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,7 +30,7 @@ void set_bounds(Pair& p, const unsigned char* prefix, int n)
 }
 
 // Steps `st` to the next row: 0 or 101. A record that cannot be read and
-// any failure of SQLite are damage (the damaged-index path ends the program).
+// any failure of SQLite are damage (LM_ERR_READ_FAILED after the reaction).
 int step_rows(Pair& p, sqlite3_stmt* st)
 {
     int rc = sqlite3_step(st);
@@ -38,7 +38,7 @@ int step_rows(Pair& p, sqlite3_stmt* st)
         return deliver_row(p, st);
     if (rc == SQLITE_DONE)
         return LM_ERR_NOT_FOUND;
-    damaged_index(p);
+    return damage(p, rc);
 }
 
 // Starts a cursor: `which` with ?1 = low (low_len bytes) and ?2 = the other
@@ -54,7 +54,7 @@ int start(Stmt which, const unsigned char* low, int low_len, bool forward)
     begin_reading(*p);
     sqlite3_stmt* st = stmt(*p, which);
     if (!st)
-        damaged_index(*p);
+        return result(damage(*p, SQLITE_ERROR));
     // A zero-length blob needs a non-null pointer (null binds NULL).
     static const unsigned char none = 0;
     sqlite3_bind_blob(st, 1, low_len ? low : &none, low_len, SQLITE_TRANSIENT);
@@ -96,7 +96,7 @@ int step(bool forward)
         begin_reading(*p);
         live = stmt(*p, forward ? ST_AFTER : ST_BEFORE);
         if (!live)
-            damaged_index(*p);
+            return result(damage(*p, SQLITE_ERROR));
         sqlite3_bind_blob(live, 1, p->current, lm_file_defs[p->def].key_len, SQLITE_STATIC);
         if (forward)
             sqlite3_bind_blob(live, 2, p->set_high, p->set_high_len, SQLITE_STATIC);

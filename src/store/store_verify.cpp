@@ -2,7 +2,7 @@
 // so the data file's ids run from 1 without a gap; every record carries its
 // own key; the index holds one entry per indexed record. Both files are
 // walked once and compared through an order-free digest of (id, key).
-#include "records/store_internal.h"
+#include "store/store_internal.h"
 
 #include <cstring>
 #include <random>

@@ -1,9 +1,9 @@
 // Writing records: add, rewrite of the current record and find-and-rewrite.
 // Each write is one transaction over data and index file, durable (unless
 // the descriptor says otherwise) when the call returns.
-#include "records/store_internal.h"
+#include "store/store_internal.h"
 
-#include "shell/fatal.h"
+#include "store/store_ui.h"
 
 #include <cstring>
 
@@ -38,8 +38,11 @@ int prepare(Pair& p, const void* record, int len, Prepared& out)
 bool run(sqlite3_stmt* st)
 {
     int rc = sqlite3_step(st);
+    const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+    if (!ok)
+        note_sqlite(sqlite3_db_handle(st), rc);
     sqlite3_reset(st);
-    return rc == SQLITE_DONE || rc == SQLITE_ROW;
+    return ok;
 }
 
 // Undoes whatever of the transaction was done. When even that fails the
@@ -204,8 +207,8 @@ int rewrite_current(const void* record, int len, unsigned line)
     int code = prepare(*p, record, len, r);
     if (code == LM_OK)
         code = rewrite(*p, r);
-    if (code == LM_ERR_REWRITE_FAILED)
-        lm_fatal(lm_place("lmct1pcr", line), 5, 0);
+    if (code == LM_ERR_REWRITE_FAILED && lm_store_reactions().write_failed)
+        lm_store_reactions().write_failed(code, line);
     return result(code);
 }
 
@@ -221,8 +224,8 @@ int lm_add_record(const void* record, int len)
     int code = lmstore::prepare(*p, record, len, r);
     if (code == LM_OK)
         code = lmstore::add(*p, r);
-    if (code == LM_ERR_ADD_FAILED)
-        lm_fatal(lm_place("lmct1pcr", 369), 5, 0);
+    if (code == LM_ERR_ADD_FAILED && lm_store_reactions().write_failed)
+        lm_store_reactions().write_failed(code, 369);
     return lmstore::result(code);
 }
 

@@ -2,7 +2,7 @@
 // opening sequence that loads its header and settings, and closing it.
 #pragma once
 #include "platform/version.h"
-#include "records/record_store.h"
+#include "store/record_store.h"
 #include "tender/tender_records.h"
 
 

@@ -3,7 +3,7 @@
 #include "tender/tender_records.h"
 
 #include "platform/rounding.h"
-#include "records/record_store.h"
+#include "store/record_store.h"
 #include "shell/state.h"
 #include "tender/tender_file.h"
 

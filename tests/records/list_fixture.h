@@ -2,7 +2,7 @@
 // items as a list with a screen of text rows that the callbacks draw on.
 #pragma once
 #include "records/list.h"
-#include "records/record_store.h"
+#include "store/record_store.h"
 #include "test_support.h"
 
 #include <QProcess>

@@ -104,7 +104,7 @@ bool index_matches(const RawPair& raw)
     return indexed == raw.index.size();
 }
 
-std::string helper_path() { return RECORDS_HELPER; }
+std::string helper_path() { return STORE_HELPER; }
 
 void StoreTest::SetUp()
 {

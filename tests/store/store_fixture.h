@@ -1,7 +1,7 @@
 // Shared set-up of the record store tests: a private folder, a tender-like
 // descriptor, record builders and raw looks at a pair.
 #pragma once
-#include "records/record_store.h"
+#include "store/record_store.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 // takes the damaged-index path.
 #include "store_fixture.h"
 
-#include "records/store_internal.h"
-#include "records/store_ui.h"
+#include "store/store_internal.h"
+#include "store/store_ui.h"
 
 #include <filesystem>
 #include <chrono>
@@ -279,6 +279,7 @@ TEST_F(StoreDamagedIndex, SteppingIntoItDeletesTheIndexAndEnds)
 {
     EXPECT_EXIT(
         {
+            lm_store_use_program_reactions();
             if (lm_open_file(LM_DEF_TENDER, base().c_str()) != 0)
                 std::exit(7);
             damage_index_while_open();
@@ -305,6 +306,7 @@ TEST_F(StoreDamagedIndex, ReadByKeyIntoItAlsoEnds)
             LmStoreUi ui{};
             ui.damaged_index = [] { std::fprintf(stderr, "damaged-index window\n"); };
             lm_set_store_ui(&ui);
+            lm_store_use_program_reactions();
             if (lm_open_file(LM_DEF_TENDER, base().c_str()) != 0)
                 std::exit(7);
             damage_index_while_open();
@@ -316,6 +318,30 @@ TEST_F(StoreDamagedIndex, ReadByKeyIntoItAlsoEnds)
             std::exit(8);
         },
         ::testing::ExitedWithCode(0), "damaged-index window");
+}
+
+// Without the program's reactions the damage comes back as a code, with
+// SQLite's word for it, and nothing is deleted.
+TEST_F(StoreDamagedIndex, WithoutReactionsDamageIsACodeAndTheIndexStays)
+{
+    ASSERT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), 0);
+    damage_index_while_open();
+    Bytes t = make_key('S', 0, {});
+    int rc = lm_first_in_set(t.data(), 2);
+    int count = 0;
+    for (; rc == 0; rc = lm_next_in_set())
+        ++count;
+    EXPECT_EQ(rc, LM_ERR_READ_FAILED);
+    EXPECT_LT(count, 3000);
+    EXPECT_NE(lm_store_sqlite_code(), 0);
+    close_pair();
+    EXPECT_TRUE(fs::exists(base() + ".lmx"));
+    // the open finds the damage and rebuilds the index
+    ASSERT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), 0);
+    count = 0;
+    for (rc = lm_first_in_set(t.data(), 2); rc == 0; rc = lm_next_in_set())
+        ++count;
+    EXPECT_EQ(count, 3000);
 }
 
 TEST_F(StoreDamagedIndex, IndexDamagedOnDiskIsRebuiltAtOpen)

@@ -1,9 +1,11 @@
-// Injected write and sync failures: every failed add or rewrite ends the
-// program through the fatal report, and the pair keeps a whole state.
+// Injected write and sync failures: every failed add or rewrite returns its
+// code with SQLite's kept, the pair keeps a whole state, and the program's
+// reactions turn the failure into the fatal report.
 #include "store_fixture.h"
 
 #include "fault_vfs.h"
-#include "records/store_internal.h"
+#include "store/store_ui.h"
+#include "store/store_internal.h"
 
 #include <filesystem>
 #include <fstream>
@@ -59,13 +61,15 @@ protected:
         return seen;
     }
 
-    // Fails each write, then each sync, of `op` in turn. The program must
-    // end with -99 naming `place`; reopened afterwards the pair holds either
-    // its old state or the whole change, never a part, and its index agrees.
-    void break_every_step(const std::function<void()>& op, const char* place,
+    // Fails each write, then each sync, of `op` in turn, in this process.
+    // A failed op returns `code` after reporting it, with `line`, to the
+    // reactions, and keeps SQLite's code; reopened afterwards the pair holds
+    // either its old state or the whole change, never a part, and its index
+    // agrees.
+    void break_every_step(const std::function<int()>& op, int code, unsigned line,
                           const std::function<bool(const RawPair&)>& changed_fully)
     {
-        auto [writes, syncs] = count(op);
+        auto [writes, syncs] = count([&] { op(); });
         ASSERT_GT(writes, 0);
         ASSERT_GT(syncs, 0);
         int unchanged = 0, late = 0;
@@ -74,28 +78,27 @@ protected:
             const int s = i < writes ? -1 : i - writes;
             SCOPED_TRACE(testing::Message() << "failing write " << w << " sync " << s);
             restore();
+            ASSERT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), 0);
+            reported_code = 0;
+            reported_line = 0;
+            fault_vfs_arm(w, s);
+            const int rc = op();
+            fault_vfs_arm(-1, -1);
             // A failing sync after the commit point is not reported by
             // SQLite: the change is then complete and the call succeeds.
-            const std::string survived = dir() + "/survived";
-            fs::remove(survived);
-            EXPECT_EXIT(
-                {
-                    lm_open_file(LM_DEF_TENDER, base().c_str());
-                    fault_vfs_arm(w, s);
-                    op();
-                    fault_vfs_arm(-1, -1);
-                    std::ofstream(survived).put('1');
-                    std::fprintf(stderr, "survived\n");
-                    std::exit(3);
-                },
-                [](int status) {
-                    return ::testing::ExitedWithCode(157)(status) || ::testing::ExitedWithCode(3)(status);
-                },
-                std::string(place) + "|survived");
-            const bool op_succeeded = fs::exists(survived);
-            if (op_succeeded)
+            const bool op_succeeded = rc == LM_OK;
+            if (op_succeeded) {
                 ++late;
-            // the store's own open recovers what the dead process left
+                EXPECT_EQ(reported_code, 0);
+            } else {
+                EXPECT_EQ(rc, code);
+                EXPECT_EQ(isam_err, code);
+                EXPECT_EQ(reported_code, code);
+                EXPECT_EQ(reported_line, line);
+                EXPECT_NE(lm_store_sqlite_code(), 0);
+            }
+            close_pair();
+            // the store's own open recovers what the failed write left
             ASSERT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), 0);
             close_pair();
             RawPair now = read_raw(base());
@@ -114,47 +117,95 @@ protected:
     }
 
     RawPair before;
+    static inline int reported_code = 0;
+    static inline unsigned reported_line = 0;
+    static void note_write_failed(int code, unsigned line)
+    {
+        reported_code = code;
+        reported_line = line;
+    }
 };
 
-TEST_F(StoreFaults, FailedAddIsFatal369)
+TEST_F(StoreFaults, FailedAddReturns37AndChangesNothing)
 {
+    const LmStoreReactions r{note_write_failed, nullptr, nullptr, nullptr};
+    lm_set_store_reactions(&r);
     const Bytes fresh = make_record('S', 0, {100}, 300, 0x70);
-    break_every_step([&] { lm_add_record(fresh.data(), 300); }, "lmct1pcr \\(369\\)",
+    break_every_step([&] { return lm_add_record(fresh.data(), 300); }, LM_ERR_ADD_FAILED, 369,
                      [&](const RawPair& now) {
                          auto expected = before.data;
                          expected[make_key('S', 0, {100})] = fresh;
                          return now.data == expected;
                      });
+    lm_set_store_reactions(nullptr);
 }
 
-TEST_F(StoreFaults, FailedRewriteOfCurrentIsFatal427)
+TEST_F(StoreFaults, FailedRewriteOfCurrentReturns105AndChangesNothing)
 {
+    const LmStoreReactions r{note_write_failed, nullptr, nullptr, nullptr};
+    lm_set_store_reactions(&r);
     const Bytes k = make_key('S', 0, {7});
     const Bytes fresh = make_record('S', 0, {7}, 500, 0x30);
     break_every_step(
         [&] {
             lm_get_equal(k.data());
-            lm_rewrite_record(fresh.data(), 500);
+            return lm_rewrite_record(fresh.data(), 500);
         },
-        "lmct1pcr \\(427\\)",
+        LM_ERR_REWRITE_FAILED, 427,
         [&](const RawPair& now) {
             auto expected = before.data;
             expected[k] = fresh;
             return now.data == expected;
         });
+    lm_set_store_reactions(nullptr);
 }
 
-TEST_F(StoreFaults, FailedFindRewriteIsFatal409)
+TEST_F(StoreFaults, FailedFindRewriteReturns105AndChangesNothing)
 {
+    const LmStoreReactions r{note_write_failed, nullptr, nullptr, nullptr};
+    lm_set_store_reactions(&r);
     const Bytes k = make_key('S', 0, {3});
-    const Bytes moved = make_record('S', 0, {3, 1}, 90, 0x31);  // the key changes too
-    break_every_step([&] { lm_find_rewrite(k.data(), moved.data(), 90); }, "lmct1pcr \\(409\\)",
-                     [&](const RawPair& now) {
+    const Bytes moved = make_record('S', 0, {3, 1}, 90, 0x31); // the key changes too
+    break_every_step([&] { return lm_find_rewrite(k.data(), moved.data(), 90); },
+                     LM_ERR_REWRITE_FAILED, 409, [&](const RawPair& now) {
                          auto expected = before.data;
                          expected.erase(k);
                          expected[make_key('S', 0, {3, 1})] = moved;
                          return now.data == expected;
                      });
+    lm_set_store_reactions(nullptr);
+}
+
+// The program's reactions end it at the places its users know.
+TEST_F(StoreFaults, ProgramReactionsEndFailedWritesWithFatal5AtTheirPlace)
+{
+    const Bytes k = make_key('S', 0, {7});
+    const Bytes fresh = make_record('S', 0, {7}, 120, 0x30);
+    const struct {
+        std::function<void()> op;
+        const char* place;
+    } cases[] = {
+        {[&] { lm_add_record(fresh.data(), 120); }, "lmct1pcr \\(369\\)"},
+        {[&] {
+             lm_get_equal(k.data());
+             lm_rewrite_record(fresh.data(), 120);
+         },
+         "lmct1pcr \\(427\\)"},
+        {[&] { lm_find_rewrite(k.data(), fresh.data(), 120); }, "lmct1pcr \\(409\\)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        restore();
+        EXPECT_EXIT(
+            {
+                lm_store_use_program_reactions();
+                lm_open_file(LM_DEF_TENDER, base().c_str());
+                fault_vfs_arm(0, -1);
+                c.op();
+                std::exit(3);
+            },
+            ::testing::ExitedWithCode(157), c.place);
+    }
 }
 
 TEST_F(StoreFaults, TemporaryPairsNeverSync)
@@ -214,20 +265,24 @@ namespace {
 int failing_init(void*) { return SQLITE_NOMEM; }
 } // namespace
 
-TEST(StoreInit, FailureIsFatal1At194)
+TEST(StoreInit, FailureReturnsItsCodeAndIsFatal1At194ForTheProgram)
 {
-    EXPECT_EXIT(
-        {
-            for (int d = 0; d < LM_MAX_FILES; ++d)
-                lm_close_file(d);
-            sqlite3_shutdown();
-            static sqlite3_mem_methods methods;
-            sqlite3_config(SQLITE_CONFIG_GETMALLOC, &methods);
-            methods.xInit = failing_init;
-            sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
-            lmstore::store_ready = false;
-            lm_store_init();
-            std::exit(3);
-        },
-        ::testing::ExitedWithCode(157), "lmct1pcr \\(194\\)");
+    for (bool program : {false, true}) {
+        EXPECT_EXIT(
+            {
+                if (program)
+                    lm_store_use_program_reactions();
+                for (int d = 0; d < LM_MAX_FILES; ++d)
+                    lm_close_file(d);
+                sqlite3_shutdown();
+                static sqlite3_mem_methods methods;
+                sqlite3_config(SQLITE_CONFIG_GETMALLOC, &methods);
+                methods.xInit = failing_init;
+                sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
+                lmstore::store_ready = false;
+                const int rc = lm_store_init();
+                std::exit(rc == LM_ERR_NO_SLOT && lm_store_sqlite_code() != 0 ? 3 : 4);
+            },
+            ::testing::ExitedWithCode(program ? 157 : 3), program ? "lmct1pcr \\(194\\)" : "");
+    }
 }

@@ -2,8 +2,8 @@
 // read-only and busy pairs, definitions, durability per descriptor.
 #include "store_fixture.h"
 
-#include "records/store_internal.h"
-#include "records/store_ui.h"
+#include "store/store_internal.h"
+#include "store/store_ui.h"
 
 #include <QFile>
 #include <QProcess>
@@ -332,8 +332,15 @@ TEST_F(StoreOpen, OpeningAPairAnotherProcessHoldsEndsWithExitCode0)
     holder.start(QString::fromStdString(helper_path()), {"hold", QString::fromStdString(base())});
     ASSERT_TRUE(holder.waitForReadyRead(10000));
     ASSERT_EQ(holder.readLine().trimmed(), QByteArray("ready"));
+    // Without reactions the store only says so; the program's end it.
+    EXPECT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), LM_ERR_CANNOT_OPEN);
     const std::string shown = base() + ".lrm";
-    EXPECT_EXIT(lm_open_file(LM_DEF_TENDER, base().c_str()), ::testing::ExitedWithCode(0), shown);
+    EXPECT_EXIT(
+        {
+            lm_store_use_program_reactions();
+            lm_open_file(LM_DEF_TENDER, base().c_str());
+        },
+        ::testing::ExitedWithCode(0), shown);
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(10000));
     EXPECT_EQ(holder.exitCode(), 0);
@@ -354,6 +361,7 @@ TEST_F(StoreOpen, BusyHookIsCalledWithTheDataFile)
             LmStoreUi ui{};
             ui.file_busy = [](const char* path) { std::fprintf(stderr, "window for [%s]\n", path); };
             lm_set_store_ui(&ui);
+            lm_store_use_program_reactions();
             lm_open_file(LM_DEF_TENDER, base().c_str());
         },
         ::testing::ExitedWithCode(0), "window for \\[.*t\\.lrm\\]");
@@ -399,14 +407,10 @@ TEST_F(StoreOpen, CutDataFileOpensButGivesNoRecord)
         close_pair();
     }
     // writing to it would make the zeros permanent: a write failure
-    EXPECT_EXIT(
-        {
-            lm_open_file(LM_DEF_TENDER, base().c_str());
-            Bytes r = make_record('Q', 0, {}, 60);
-            lm_add_record(r.data(), 60);
-            std::exit(3);
-        },
-        ::testing::ExitedWithCode(157), "lmct1pcr \\(369\\)");
+    ASSERT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), 0);
+    Bytes r = make_record('Q', 0, {}, 60);
+    EXPECT_EQ(lm_add_record(r.data(), 60), LM_ERR_ADD_FAILED);
+    close_pair();
     EXPECT_EQ(fs::file_size(base() + ".lrm"), 4096u);
     // a cut index file is rebuilt
     for (const char* ext : {".lrm", ".lmx"})

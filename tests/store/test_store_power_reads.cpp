@@ -118,7 +118,8 @@ TEST_F(StorePowerReads, ReadFaultNeverDeliversWrongRecordsNorChangesTheData)
                 fault_vfs_fail_reads("", -1, c.how);
                 ack("added " + std::to_string(add(added)));
             });
-            // 157: the add met the damage and was refused as fatal
+            // 157: an add that met the damage, where the program's reactions
+            // are installed, ends as fatal
             EXPECT_TRUE(exited_with(status, 0) || exited_with(status, 157)) << status;
             bool stepped_all = false, ended = false, added_ok = false;
             for (const std::string& l : acks()) {
@@ -136,10 +137,11 @@ TEST_F(StorePowerReads, ReadFaultNeverDeliversWrongRecordsNorChangesTheData)
                 } else if (what == "s") {
                     int first = 0, n = 0, last = 0;
                     in >> first >> n >> last;
-                    // stepping ends at the end of the file, or fails at its
-                    // first read; anything else goes the damaged-index way
+                    // stepping ends at the end of the file or with the
+                    // damage named as such, never early as if the set ended
                     stepped_all = n == RECORDS && last == LM_ERR_NOT_FOUND;
-                    EXPECT_TRUE(stepped_all || (n == 0 && first == LM_ERR_READ_FAILED))
+                    EXPECT_TRUE(stepped_all || last == LM_ERR_READ_FAILED ||
+                                (n == 0 && first == LM_ERR_READ_FAILED))
                         << "stepping stopped after " << n << " records with " << last;
                 } else if (what == "reads") {
                     ended = true;

@@ -1,7 +1,7 @@
 // Shared helpers of the tender tests: making tenders from JSON text, reading
 // their records back, and changing one record in place.
 #pragma once
-#include "records/record_store.h"
+#include "store/record_store.h"
 #include "tender/tender_file.h"
 #include "tender_json.h"
 #include "test_support.h"

@@ -2,7 +2,7 @@
 // back, runs the opening gates and generates synthetic tenders.
 #include "tender_json.h"
 
-#include "records/store_ui.h"
+#include "store/store_ui.h"
 #include "shell/state.h"
 #include "shell/texts.h"
 #include "tender/tender_file.h"
@@ -62,8 +62,8 @@ int cmd_make(const QStringList& args)
     return 0;
 }
 
-// How the store's windows end a command: where the message goes, the exit
-// code, and the pair named in it.
+// How the tool reacts to the store's failures that end a command: where the
+// message goes, the exit code, and the pair named in it.
 struct Reaction {
     std::FILE* out = stderr;
     int code = 2;
@@ -77,9 +77,9 @@ void print_texts(std::initializer_list<const char*> lines)
         std::fprintf(reaction.out, "%s\n", line);
 }
 
-// The store would wait for a key, delete the index and end with 0. A read
-// of the pair is no reason to delete anything: stop before it does.
-void damaged_refused()
+// Damage met while reading: the texts the program shows, then the end of
+// the command. A read of the pair is no reason to delete anything.
+void damaged_refused(const char*)
 {
     print_texts({lm_text(1701), lm_text(1702), lm_text(1703)});
     std::fprintf(reaction.out, "%s%s: refused: the index is damaged\n",
@@ -89,7 +89,7 @@ void damaged_refused()
     std::_Exit(reaction.code);
 }
 
-// The store would wait for a key and end with 0 on a busy pair.
+// A pair another program holds: the texts the program shows, then the end.
 void busy_refused(const char* data_path)
 {
     print_texts({lm_text(4049), data_path, lm_text(4050), lm_text(4051)});
@@ -180,8 +180,8 @@ int main(int argc, char** argv)
     // "NO TEXT" and the tool's own line still says what happened.
     lm_load_texts(texts.constData(), nullptr);
     lm_state_create();
-    LmStoreUi ui{damaged_refused, busy_refused};
-    lm_set_store_ui(&ui);
+    const LmStoreReactions reactions{nullptr, nullptr, damaged_refused, busy_refused};
+    lm_set_store_reactions(&reactions);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
         std::fputs(usage, stderr);

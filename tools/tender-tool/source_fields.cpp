@@ -1,7 +1,7 @@
 // Readers of a JSON source's fields with the ranges of their record bytes.
 #include "source_fields.h"
 
-#include "records/record_store.h"
+#include "store/record_store.h"
 #include "tender_json.h"
 #include "shell/codepage.h"
 

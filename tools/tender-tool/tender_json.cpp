@@ -6,7 +6,7 @@
 
 #include "source_fields.h"
 
-#include "records/record_store.h"
+#include "store/record_store.h"
 #include "tender/tender_file.h"
 #include "tender/tender_records.h"
 #include "shell/codepage.h"

@@ -5,7 +5,7 @@
 // open, and deletes a damaged one).
 #include "tender_json.h"
 
-#include "records/record_store.h"
+#include "store/record_store.h"
 #include "tender/tender_file.h"
 #include "tender/tender_records.h"
 

@@ -1,6 +1,7 @@
 // Helper program of the record store tests: holds a pair open, tries to
 // open one, or writes records until it is killed, acknowledging each write.
-#include "records/record_store.h"
+#include "store/record_store.h"
+#include "store/store_ui.h"
 
 #include "../kill_records.h"
 
@@ -61,11 +62,13 @@ int write_until_killed(std::uint32_t seed)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: records_helper hold|open|write BASE [SEED]\n");
+        std::fprintf(stderr, "usage: store_helper hold|open|write BASE [SEED]\n");
         return 2;
     }
     const std::string mode = argv[1];
     use_tender_desc();
+    // This program stands for Pricora: its reactions end it on a busy pair.
+    lm_store_use_program_reactions();
     lm_store_init();
     int rc = lm_open_file(LM_DEF_TENDER, argv[2]);
     if (rc != 0) {
