@@ -1,6 +1,6 @@
 // Both editions driven through script mode like a user: start, open a
 // tender through its gates, and end as each gate says.
-#include "records/record_store.h"
+#include "store/record_store.h"
 #include "script_process.h"
 #include "tender/tender_file.h"
 #include "test_support.h"

@@ -1,7 +1,7 @@
 // The record store's windows as the user sees them: the damaged-index
 // message and the locked-file wait (the store itself ends the program).
 #include "app/ui_hooks.h"
-#include "records/store_ui.h"
+#include "store/store_ui.h"
 #include "edition_fixture.h"
 #include "shell/state.h"
 #include "shell/texts.h"
