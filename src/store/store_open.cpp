@@ -145,7 +145,13 @@ int check_pair(sqlite3* db, const LmFileDef& def)
     // were lost (a data file older than its index), which no rebuild mends.
     if (last > newest)
         return LM_ERR_MISSING;
-    return verify_pair(db, def, "main", "idx");
+    // The walk reads both files once, front to back: through a memory map
+    // it costs a third of reading page by page. The map is dropped again at
+    // once, so that no later write or a file cut by another program meets it.
+    exec(db, "PRAGMA main.mmap_size=1073741824; PRAGMA idx.mmap_size=1073741824;");
+    const int code = verify_pair(db, def, "main", "idx");
+    exec(db, "PRAGMA main.mmap_size=0; PRAGMA idx.mmap_size=0;");
+    return code;
 }
 
 // Tells apart which file made a failed first read: 14 data, 15 index.
