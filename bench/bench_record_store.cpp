@@ -18,7 +18,8 @@
 #if __has_include(<benchmark/benchmark.h>)
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace
+{
 
 constexpr int record_count = 100000;
 constexpr int point_reads = 10000;
@@ -29,7 +30,7 @@ std::string store_base, raw_base;
 char fixed[1300];
 char* holder = nullptr;
 lm_file_desc desc = {-1, -1, fixed, &holder, LM_DESC_VARIABLE, 0, ".lrm", ".lmx"};
-std::vector<std::vector<unsigned char>> keys;  // index form, random order
+std::vector<std::vector<unsigned char>> keys; // index form, random order
 std::vector<std::vector<unsigned char>> records;
 sqlite3* raw = nullptr;
 
@@ -95,7 +96,7 @@ void build()
         keys.push_back(std::move(k));
     }
     lm_close_file(LM_DEF_TENDER);
-    desc.flags = LM_DESC_VARIABLE;  // the tender's durable setting from here on
+    desc.flags = LM_DESC_VARIABLE; // the tender's durable setting from here on
     for (const char* ext : {".lrm", ".lmx"})
         std::filesystem::copy_file(store_base + ext, raw_base + ext);
 
@@ -109,7 +110,8 @@ void build()
     open_store();
 }
 
-const char* raw_read_sql = "SELECT k.key, d.rec FROM idx.keys AS k JOIN main.records AS d ON d.id = k.id ";
+const char* raw_read_sql =
+    "SELECT k.key, d.rec FROM idx.keys AS k JOIN main.records AS d ON d.id = k.id ";
 
 // Plain SQLite keeps the record as the store does: copied out of the row.
 std::vector<unsigned char> raw_buffer(2048);
@@ -124,7 +126,8 @@ inline void take_row(sqlite3_stmt* st)
 benchmark::Counter per_op(int ops)
 {
     return benchmark::Counter(static_cast<double>(ops),
-                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+                              benchmark::Counter::kIsIterationInvariantRate |
+                                  benchmark::Counter::kInvert);
 }
 
 void BM_Store_SetScan(benchmark::State& state)
@@ -143,7 +146,8 @@ void BM_Store_SetScan(benchmark::State& state)
 void BM_Raw_SetScan(benchmark::State& state)
 {
     sqlite3_stmt* st = nullptr;
-    const std::string sql = std::string(raw_read_sql) + "WHERE k.key >= ?1 AND k.key < ?2 ORDER BY k.key";
+    const std::string sql =
+        std::string(raw_read_sql) + "WHERE k.key >= ?1 AND k.key < ?2 ORDER BY k.key";
     sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr);
     const unsigned char low[2] = {'S', 0}, high[2] = {'S', 1};
     for (auto _ : state) {
@@ -181,8 +185,8 @@ void BM_Raw_GetEqual(benchmark::State& state)
     for (auto _ : state) {
         exec_raw("BEGIN");
         for (int i = 0; i < point_reads; ++i) {
-            sqlite3_bind_blob(st, 1, keys[static_cast<std::size_t>(i * 7 % record_count)].data(), 14,
-                              SQLITE_STATIC);
+            sqlite3_bind_blob(st, 1, keys[static_cast<std::size_t>(i * 7 % record_count)].data(),
+                              14, SQLITE_STATIC);
             if (sqlite3_step(st) != SQLITE_ROW)
                 fail("raw get_equal");
             take_row(st);
@@ -195,7 +199,6 @@ void BM_Raw_GetEqual(benchmark::State& state)
 }
 
 int version = 0;
-
 
 // Rewrites change the price, as the program does; each one is durable.
 void BM_Store_Rewrite(benchmark::State& state)

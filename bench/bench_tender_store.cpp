@@ -2,8 +2,8 @@
 // the same work done with plain SQLite calls on the same pair in the same run.
 // Usage: bench_tender_store [TENDER]  (default: a tender generated here; a
 // tender made by "tender-tool generate" may be given instead).
-#include "store/record_store.h"
 #include "shell/state.h"
+#include "store/record_store.h"
 #include "tender/tender_file.h"
 #include "tender/tender_records.h"
 

@@ -18,7 +18,8 @@ static void draw_sheet(QPainter& p, const QRectF& r)
     for (int i = 1; i < 11; ++i) {
         double y = r.top() + rowH * (i + 0.5);
         p.setPen(QPen(QColor(150, 170, 200), r.width() / 200));
-        p.drawLine(QPointF(r.left() + r.width() * 0.08, y), QPointF(r.right() - r.width() * 0.08, y));
+        p.drawLine(QPointF(r.left() + r.width() * 0.08, y),
+                   QPointF(r.right() - r.width() * 0.08, y));
         if (i > 1 && i < 10) {
             p.setPen(QPen(QColor(40, 60, 120), r.width() / 150));
             p.drawLine(QPointF(r.left() + r.width() * 0.1, y - rowH * 0.3),

@@ -13,7 +13,8 @@
 #include <QFrame>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 void close_tender_default()
 {
@@ -63,8 +64,8 @@ void lm_exit_handler()
     // A tender from a floppy: the disk may come out only now that it is done with.
     if (lm_app_floppy) {
         LmMsgLine lines[] = {{1, 0, lm_text(1746), -1, AT_CENTRE}};
-        int wno = lm_msgwin_open(9, 10, 14, 60, lm_text(1745), W_DIALOG | W_BORDER, 2, true,
-                                 lines, 1);
+        int wno =
+            lm_msgwin_open(9, 10, 14, 60, lm_text(1745), W_DIALOG | W_BORDER, 2, true, lines, 1);
         lm_msgwin_wait(wno);
     }
     // Whatever the run wrote through C streams is on disk before the last

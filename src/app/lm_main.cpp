@@ -10,13 +10,13 @@
 #include "platform/settings.h"
 #include "platform/utilities.h"
 #include "platform/version.h"
+#include "shell/codepage.h"
 #include "shell/exit.h"
 #include "shell/state.h"
 #include "shell/texts.h"
 #include "textwin/activation.h"
 #include "textwin/cellfont.h"
 #include "textwin/cells.h"
-#include "shell/codepage.h"
 #include "textwin/keys.h"
 #include "textwin/mainwdo.h"
 #include "textwin/statusbar.h"
@@ -25,8 +25,8 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QLabel>
 #include <QDir>
+#include <QLabel>
 #include <QScreen>
 #include <QStyle>
 #include <cstring>
@@ -34,7 +34,8 @@
 LmFileChoice* lm_file_choice = nullptr;
 LmTenderFormat* lm_tender_format = nullptr;
 
-namespace {
+namespace
+{
 
 const char* install_folder = "\\Pricora";
 
@@ -69,7 +70,8 @@ void fill_tender_format()
     for (int level = 1; level <= 5; ++level)
         copy(format.level_names[level], sizeof format.level_names[level], lm_text(1717 + level));
     const int headings[3] = {1710, 1713, 1723};
-    const int labels[3][4] = {{1711, 1712, 0, 0}, {1714, 1715, 1716, 1717}, {1724, 1725, 1726, 1727}};
+    const int labels[3][4] = {
+        {1711, 1712, 0, 0}, {1714, 1715, 1716, 1717}, {1724, 1725, 1726, 1727}};
     for (int g = 0; g < 3; ++g) {
         copy(format.option_heading[g], sizeof format.option_heading[g], lm_text(headings[g]));
         for (int i = 0; i < 4; ++i)
@@ -103,7 +105,10 @@ void fill_fonts(int screen_width)
 
 } // namespace
 
-const char* lm_install_folder() { return install_folder; }
+const char* lm_install_folder()
+{
+    return install_folder;
+}
 
 void lm_font_sizes(int w, int small_icon, int* height, int* width, int* dialog)
 {
@@ -129,7 +134,10 @@ void lm_window_size(int area_w, int area_h, int* w, int* h, int* centre)
     *centre = (*w != area_w || *h != area_h) ? 1 : 0;
 }
 
-int lm_version_number(double v) { return static_cast<int>((v + 0.005) * 100); }
+int lm_version_number(double v)
+{
+    return static_cast<int>((v + 0.005) * 100);
+}
 
 int lm_main(int, char**, int edition)
 {

@@ -6,12 +6,12 @@
 
 // State of the tender-file choice made by the opening screen.
 struct LmFileChoice {
-    char ext[8];          // ".lrm"
-    const char* text1;    // text 1728
-    const char* text2;    // text 1729
+    char ext[8];                // ".lrm"
+    const char* text1;          // text 1728
+    const char* text2;          // text 1729
     char path[LM_NAME_MAX + 1]; // chosen path without extension
-    int n1, n2;           // 200, 150
-    int flag1, flag2;     // 1, 1
+    int n1, n2;                 // 200, 150
+    int flag1, flag2;           // 1, 1
 };
 extern LmFileChoice* lm_file_choice;
 
@@ -30,7 +30,7 @@ extern LmTenderFormat* lm_tender_format;
 
 // Start-up options besides the edition.
 struct LmStartOptions {
-    const char* texts_dir;   // folder of the text catalogues (null: <exe dir>/texts)
+    const char* texts_dir; // folder of the text catalogues (null: <exe dir>/texts)
 };
 
 // Chooses the edition (1 English, else Hebrew), builds the program state and

@@ -1,4 +1,7 @@
 // The Hebrew edition's executable.
 #include "app/program.h"
 
-int main(int argc, char** argv) { return lm_program(argc, argv, 0); }
+int main(int argc, char** argv)
+{
+    return lm_program(argc, argv, 0);
+}

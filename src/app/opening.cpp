@@ -32,11 +32,15 @@
 const char* lm_maker_support_address = "support@pricora.example";
 int lm_opening_wdo = 0;
 
-namespace {
+namespace
+{
 
 enum : std::uint32_t { NAVY = 11, PURPLE = 13, BLACK = 2, BLUE = 3 };
 
-TWdoForm* main_form() { return VcMainWdo ? winfo[VcMainWdo].form : nullptr; }
+TWdoForm* main_form()
+{
+    return VcMainWdo ? winfo[VcMainWdo].form : nullptr;
+}
 
 // Qt filter from the catalogue's filter text ("description|pattern|...").
 QString dialog_filter(const char* text)
@@ -45,7 +49,8 @@ QString dialog_filter(const char* text)
     QStringList parts = t.split('|');
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << QString("%1 (%2)").arg(parts[i].trimmed(), parts[i + 1].trimmed().replace(';', ' '));
+        filters << QString("%1 (%2)").arg(parts[i].trimmed(),
+                                          parts[i + 1].trimmed().replace(';', ' '));
     if (filters.isEmpty())
         filters << QString("%1 (*.lrm)").arg(t.trimmed());
     return filters.join(";;");
@@ -69,15 +74,16 @@ int open_screen()
     int top = std::max(0, (mainRows - rows) / 2);
     int cols = 80 * 2 / 3;
     int left = (80 - cols) / 2;
-    int wno = wopen(top, left, top + rows - 1, left + cols - 1, nullptr, W_DIALOG, 0, 0, 2, 0,
-                    VcMainWdo);
+    int wno =
+        wopen(top, left, top + rows - 1, left + cols - 1, nullptr, W_DIALOG, 0, 0, 2, 0, VcMainWdo);
     if (wno < 0)
         return -1;
     TWdoForm* f = winfo[wno].form;
     f->setAutoFillBackground(false);
     if (m) {
-        int h = std::min(m->pnlBot ? m->pnlBot->y() + m->pnlBot->height() : m->height(),
-                         m->height()) - (m->pnlMazav ? m->pnlMazav->height() : 0);
+        int h =
+            std::min(m->pnlBot ? m->pnlBot->y() + m->pnlBot->height() : m->height(), m->height()) -
+            (m->pnlMazav ? m->pnlMazav->height() : 0);
         int w = m->width() * 2 / 3;
         int hh = std::min(h * 2 / 3 + static_cast<int>(f->CharHeight) * 3, h);
         int y0 = (m->pnlMazav ? m->pnlMazav->height() : 0) + (h - hh) / 2;
@@ -89,13 +95,17 @@ int open_screen()
     panel->setLineWidth(2);
     panel->setAutoFillBackground(true);
 
-    struct Line { int row; QByteArray text; std::uint32_t colour; };
+    struct Line {
+        int row;
+        QByteArray text;
+        std::uint32_t colour;
+    };
     QByteArray version = QByteArray(lm_state->version_text) + " " + lm_text(1734);
     if (LmBiDiMode)
         version = QByteArray(lm_text(1734)) + " " + lm_state->version_text;
     const Line lines[] = {
-        {3, lm_text(1730), PURPLE}, {4, lm_maker_support_address, PURPLE},
-        {7, lm_text(1731), PURPLE}, {8, lm_maker_web_address, BLUE},
+        {3, lm_text(1730), PURPLE},  {4, lm_maker_support_address, PURPLE},
+        {7, lm_text(1731), PURPLE},  {8, lm_maker_web_address, BLUE},
         {11, lm_text(1732), PURPLE}, {12, lm_text(1733), PURPLE},
         {14, version, BLACK},
     };
@@ -227,7 +237,8 @@ QString lm_opening_screen()
         }
     }
     chosen = QString::fromLocal8Bit(lm_file_choice->path);
-    char first = static_cast<char>(std::toupper(static_cast<unsigned char>(lm_file_choice->path[0])));
+    char first =
+        static_cast<char>(std::toupper(static_cast<unsigned char>(lm_file_choice->path[0])));
     if ((first == 'A' || first == 'B') && lm_file_choice->path[1] == ':') {
         lm_app_floppy = 1;
         LmMsgLine lines[] = {{1, 0, lm_text(3552), -1, AT_CENTRE},

@@ -15,7 +15,8 @@
 #include <cstring>
 #include <exception>
 
-namespace {
+namespace
+{
 
 // The offscreen platform reports what it cannot do with windows; that is
 // no news to the user of a script.
@@ -55,7 +56,8 @@ int lm_program(int argc, char** argv, int edition)
                                                   : QStringLiteral("pricorah"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pricora/icon.png")));
     if (script) {
-        QByteArray path = QFileInfo(QString::fromLocal8Bit(script)).absoluteFilePath().toLocal8Bit();
+        QByteArray path =
+            QFileInfo(QString::fromLocal8Bit(script)).absoluteFilePath().toLocal8Bit();
         if (lm_script_start(path.constData()) != 0)
             return 2;
     }

@@ -14,7 +14,8 @@
 #include <cstdlib>
 #include <deque>
 
-namespace {
+namespace
+{
 
 struct Feed {
     int vk = 0;
@@ -200,9 +201,15 @@ int lm_script_start(const char* path)
     return 0;
 }
 
-bool lm_script_active() { return active; }
+bool lm_script_active()
+{
+    return active;
+}
 
-void lm_script_expect_file_dialog(bool on) { file_dialog_near = on; }
+void lm_script_expect_file_dialog(bool on)
+{
+    file_dialog_near = on;
+}
 
 int lm_script_file_answer(QString* path)
 {
@@ -295,11 +302,11 @@ bool lm_script_key_name(const QString& name, int* vk, int* shift)
         const char* name;
         int vk;
     } named[] = {
-        {"enter", 0x0D}, {"esc", 0x1B}, {"escape", 0x1B}, {"tab", 0x09}, {"backspace", 0x08},
-        {"space", 0x20}, {"ins", 0x2D}, {"insert", 0x2D}, {"del", 0x2E}, {"delete", 0x2E},
-        {"home", 0x24}, {"end", 0x23}, {"pgup", 0x21}, {"pgdn", 0x22}, {"up", 0x26},
-        {"down", 0x28}, {"left", 0x25}, {"right", 0x27}, {"printscreen", 0x2C},
-        {"pause", 0x13},
+        {"enter", 0x0D},     {"esc", 0x1B},    {"escape", 0x1B},      {"tab", 0x09},
+        {"backspace", 0x08}, {"space", 0x20},  {"ins", 0x2D},         {"insert", 0x2D},
+        {"del", 0x2E},       {"delete", 0x2E}, {"home", 0x24},        {"end", 0x23},
+        {"pgup", 0x21},      {"pgdn", 0x22},   {"up", 0x26},          {"down", 0x28},
+        {"left", 0x25},      {"right", 0x27},  {"printscreen", 0x2C}, {"pause", 0x13},
     };
     QString l = base.toLower();
     for (const auto& k : named) {

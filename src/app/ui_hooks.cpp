@@ -1,22 +1,23 @@
 // Windows for the record store and the tender gates.
 #include "app/ui_hooks.h"
 
-#include "store/store_ui.h"
 #include "shell/state.h"
 #include "shell/texts.h"
+#include "store/store_ui.h"
 #include "tender/tender_ui.h"
 #include "textwin/cells.h"
 #include "textwin/fatalwin.h"
+#include "textwin/keys.h"
 #include "textwin/lockwait.h"
 #include "textwin/msgwin.h"
-#include "textwin/keys.h"
 #include "textwin/window.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 enum : std::int32_t { RED = 14 };
 

@@ -3,9 +3,9 @@
 #include "entry/choicectl.h"
 
 #include "textwin/cellfont.h"
+#include "textwin/celltext.h"
 #include "textwin/controls.h"
 #include "textwin/grid.h"
-#include "textwin/celltext.h"
 #include "textwin/vcmemo.h"
 #include "textwin/wdoform.h"
 #include "textwin/window.h"
@@ -18,7 +18,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
 std::string trimmed(const char* s)
 {
@@ -84,7 +85,8 @@ int choicetake(GetField* f, const char* shown)
     return -1;
 }
 
-namespace {
+namespace
+{
 
 // The window form that holds the field's control (a grid may sit on a panel).
 TWdoForm* form_of(const GetField* f)
@@ -120,7 +122,8 @@ void choicectl_create(GetField* f)
     const int current = choiceindex(f) - 1;
     QWidget* list = nullptr;
     if (LmWantEditCtrl == 3 || LmWantEditCtrl == 4) {
-        TLmComboBox* box = LmWantEditCtrl == 4 ? new TAdvanceLmComboBox(form) : new TLmComboBox(form);
+        TLmComboBox* box =
+            LmWantEditCtrl == 4 ? new TAdvanceLmComboBox(form) : new TLmComboBox(form);
         QFontMetrics fm(form->font());
         int widest = 0;
         for (const ChoiceItem* i = f->choices->first; i; i = i->next) {
@@ -140,7 +143,8 @@ void choicectl_create(GetField* f)
         int longest = 0;
         for (const ChoiceItem* i = f->choices->first; i; i = i->next) {
             box->addStoredItem(QByteArray(i->shown ? i->shown : ""));
-            longest = std::max<int>(longest, i->shown ? static_cast<int>(std::strlen(i->shown)) : 0);
+            longest =
+                std::max<int>(longest, i->shown ? static_cast<int>(std::strlen(i->shown)) : 0);
         }
         int w = static_cast<int>(longest * cw) + 4;
         if (count > rows)
@@ -219,4 +223,7 @@ QByteArray choicectl_text(const GetField* f)
     return {};
 }
 
-void choicectl_sync(GetField* f) { set_current(f, choiceindex(f) - 1); }
+void choicectl_sync(GetField* f)
+{
+    set_current(f, choiceindex(f) - 1);
+}

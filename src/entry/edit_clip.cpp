@@ -6,8 +6,8 @@
 #include "entry/readgets.h"
 #include "entry/symbols.h"
 
-#include "textwin/clipboard.h"
 #include "shell/codepage.h"
+#include "textwin/clipboard.h"
 #include "textwin/grid.h"
 #include "textwin/keys.h"
 #include "textwin/vcmemo.h"
@@ -18,16 +18,23 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
-bool numeric_var(const GetField* f) { return (f->flags & (GF_INTEGER | GF_REAL)) != 0; }
+bool numeric_var(const GetField* f)
+{
+    return (f->flags & (GF_INTEGER | GF_REAL)) != 0;
+}
 
 unsigned format_of(const GetField* f)
 {
     return numeric_var(f) ? LM_CF_TEXT : lm_clipboard_format("LM_STRING");
 }
 
-int direction_of(const GetField* f) { return f->type == GT_RTL ? LM_DIR_RTL : LM_DIR_LTR; }
+int direction_of(const GetField* f)
+{
+    return f->type == GT_RTL ? LM_DIR_RTL : LM_DIR_LTR;
+}
 
 std::string trim(std::string s)
 {
@@ -158,7 +165,8 @@ void clipfield(int key, GetField* f)
     if (numeric_var(f)) {
         const std::string number = number_text(text);
         if (f->flags & GF_INTEGER) {
-            const std::int32_t v = static_cast<std::int32_t>(std::strtoll(number.c_str(), nullptr, 10));
+            const std::int32_t v =
+                static_cast<std::int32_t>(std::strtoll(number.c_str(), nullptr, 10));
             setfieldvalue(f, &v);
         } else {
             const std::string digits = number.empty() ? "0" : number;

@@ -11,8 +11,14 @@
 #include <cctype>
 #include <cstring>
 
-bool edit_isletter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool edit_isdigit(int c) { return c >= '0' && c <= '9'; }
+bool edit_isletter(int c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool edit_isdigit(int c)
+{
+    return c >= '0' && c <= '9';
+}
 
 int edit_enter(EditFrame& e, GetTable* table, GetField* field, bool hebrew)
 {
@@ -49,7 +55,8 @@ bool edit_othercolumn(const EditFrame& e)
     return grid && grid->selCol >= 0 && grid->selCol != e.f->col;
 }
 
-namespace {
+namespace
+{
 // The editors' state: a key handed to the next edit_getkey.
 struct EditState {
     int pushed_key = 0;
@@ -58,9 +65,15 @@ constinit EditState edit_state;
 constexpr int& pushed_key = edit_state.pushed_key;
 } // namespace
 
-void edit_reset() { edit_state = EditState{}; }
+void edit_reset()
+{
+    edit_state = EditState{};
+}
 
-void edit_pushback(int key) { pushed_key = key; }
+void edit_pushback(int key)
+{
+    pushed_key = key;
+}
 
 int edit_getkey(EditFrame& e, int pos, int scroll, int caret)
 {

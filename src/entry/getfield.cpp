@@ -28,9 +28,13 @@ void lm_fields_reset()
     lm_field_state = LmFieldState{};
 }
 
-namespace {
+namespace
+{
 
-bool valid_table(const GetTable* t) { return t && t->magic == GETTABLE_MAGIC; }
+bool valid_table(const GetTable* t)
+{
+    return t && t->magic == GETTABLE_MAGIC;
+}
 
 // The window a declaration names: -1 is the current one, 0 when none is open.
 int resolve_wno(int wno)
@@ -40,13 +44,17 @@ int resolve_wno(int wno)
     return wno;
 }
 
-TWdoForm* form_of(int wno) { return wisopen(wno) ? winfo[wno].form : nullptr; }
+TWdoForm* form_of(int wno)
+{
+    return wisopen(wno) ? winfo[wno].form : nullptr;
+}
 
 void resolve_attributes(GetField* f, int active, int inactive)
 {
     const bool win = wisopen(f->wno);
-    f->attrActive = active == VC_DEFAULT ? static_cast<std::int32_t>(win ? winfo[f->wno].agattr : attrag)
-                                         : active;
+    f->attrActive = active == VC_DEFAULT
+                        ? static_cast<std::int32_t>(win ? winfo[f->wno].agattr : attrag)
+                        : active;
     f->attrInactive = inactive == VC_DEFAULT
                           ? static_cast<std::int32_t>(win ? winfo[f->wno].nagattr : attrnag)
                           : inactive;
@@ -79,7 +87,8 @@ int build_buffers(GetField* f, const char* picture, int flags, int width, bool d
                 return -1;
             blankfill(f->buf, f->len + 1);
         } else {
-            f->buf = vcstrdup(static_cast<const char*>(f->var) ? static_cast<const char*>(f->var) : "");
+            f->buf =
+                vcstrdup(static_cast<const char*>(f->var) ? static_cast<const char*>(f->var) : "");
             if (!f->buf)
                 return -1;
             f->len = static_cast<int>(std::strlen(f->buf));
@@ -163,7 +172,8 @@ void make_memo(GetField* f, GetTable* table)
         for (;;) {
             QFontMetrics fm(font);
             const int size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSize();
-            const bool fits = fm.height() <= ch && fm.horizontalAdvance(QString(n, '0')) < inner - 3;
+            const bool fits =
+                fm.height() <= ch && fm.horizontalAdvance(QString(n, '0')) < inner - 3;
             if (fits || size <= 5)
                 break;
             if (font.pixelSize() > 0)
@@ -191,7 +201,10 @@ int fieldtype(const char* mask)
     return GT_TEMPLATE;
 }
 
-bool isinputpos(char c) { return c != '\0' && std::strchr("9AaXxHh#", c) != nullptr; }
+bool isinputpos(char c)
+{
+    return c != '\0' && std::strchr("9AaXxHh#", c) != nullptr;
+}
 
 bool fieldcanedit(const GetField* f)
 {
@@ -255,7 +268,8 @@ int clrgets(GetTable* table)
     return 0;
 }
 
-namespace {
+namespace
+{
 
 // A new field at the end of table with the declaration's arguments; null
 // (vcerrno set) when the table is not one or memory runs out.
@@ -336,16 +350,17 @@ int add_field(TVcCustomGrid* grid, GetTable* table, int wno, int row, int col, v
 
 } // namespace
 
-
-bool fieldingrid(const GetField* f) { return f && f->control && isvcgrid(f->control); }
+bool fieldingrid(const GetField* f)
+{
+    return f && f->control && isvcgrid(f->control);
+}
 
 int addget(GetTable* table, int wno, int row, int col, void* var, const char* picture,
-           GetValid valid, const char* message, const char* help, int attrActive,
-           int attrInactive, int width, int flags, ChoiceList* choices, GetHook preHook,
-           GetHook postHook)
+           GetValid valid, const char* message, const char* help, int attrActive, int attrInactive,
+           int width, int flags, ChoiceList* choices, GetHook preHook, GetHook postHook)
 {
-    return add_field(nullptr, table, wno, row, col, var, picture, valid, message, help,
-                     attrActive, attrInactive, width, flags, choices, preHook, postHook);
+    return add_field(nullptr, table, wno, row, col, var, picture, valid, message, help, attrActive,
+                     attrInactive, width, flags, choices, preHook, postHook);
 }
 
 int addgridget(TVcCustomGrid* grid, GetTable* table, int wno, int row, int col, void* var,

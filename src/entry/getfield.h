@@ -18,15 +18,15 @@ enum : int { VC_DEFAULT = -1 };
 
 // Field flags.
 enum : int {
-    GF_LEVEL = 0x007F,     // access level, two decimal digits (edit, view)
+    GF_LEVEL = 0x007F,      // access level, two decimal digits (edit, view)
     GF_CLEARFIRST = 0x0080, // the first typed character blanks the field
-    GF_AUTOEXIT = 0x0100,  // leave when the last position has been filled
-    GF_LISTONLY = 0x0200,  // the value must come from the choice list
-    GF_TEXTBLOCK = 0x0400, // text-block variable (grid cell only)
-    GF_TEXT = 0x0800,      // char array variable
-    GF_INTEGER = 0x1000,   // int32 variable
-    GF_REAL = 0x2000,      // double variable
-    GF_STARTPOS = 0x4000,  // preHook returns the 1-based start position
+    GF_AUTOEXIT = 0x0100,   // leave when the last position has been filled
+    GF_LISTONLY = 0x0200,   // the value must come from the choice list
+    GF_TEXTBLOCK = 0x0400,  // text-block variable (grid cell only)
+    GF_TEXT = 0x0800,       // char array variable
+    GF_INTEGER = 0x1000,    // int32 variable
+    GF_REAL = 0x2000,       // double variable
+    GF_STARTPOS = 0x4000,   // preHook returns the 1-based start position
 };
 
 // Field types.
@@ -41,7 +41,11 @@ enum : int {
 
 // vcerrno values set by this layer.
 enum : int {
-    VCE_NOMEM = 1, VCE_BADTABLE = 2, VCE_NODEFAULT = 3, VCE_NOACCESS = 6, VCE_BADFIELD = 7,
+    VCE_NOMEM = 1,
+    VCE_BADTABLE = 2,
+    VCE_NODEFAULT = 3,
+    VCE_NOACCESS = 6,
+    VCE_BADFIELD = 7,
     VCE_NOFIELDS = 8,
 };
 
@@ -60,8 +64,8 @@ struct ChoiceList {
 };
 
 struct GetField {
-    GetField* next;     // declaration order
-    GetField* prev;     // reading order, rebuilt by every read
+    GetField* next; // declaration order
+    GetField* prev; // reading order, rebuilt by every read
     GetField* nextread;
     std::int32_t magic;
     std::int32_t row, col;
@@ -177,9 +181,8 @@ int clrgets(GetTable* table);
 // with vcerrno set; without a kind flag -1 and the field stays in the table
 // as a text block.
 int addget(GetTable* table, int wno, int row, int col, void* var, const char* picture,
-           GetValid valid, const char* message, const char* help, int attrActive,
-           int attrInactive, int width, int flags, ChoiceList* choices, GetHook preHook,
-           GetHook postHook);
+           GetValid valid, const char* message, const char* help, int attrActive, int attrInactive,
+           int width, int flags, ChoiceList* choices, GetHook preHook, GetHook postHook);
 
 // Declares a field over cell (row, col) of a grid, which becomes its
 // control; otherwise as addget. Without a variable kind the field is a text

@@ -10,7 +10,8 @@
 #include <QPalette>
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // The click the editor of the field being read takes after its next key.
 struct ClickState {
@@ -218,4 +219,7 @@ bool gridfield_selection(const GetField* f, int* from, int* to)
     return true;
 }
 
-void gridfield_reset() { click = ClickState{}; }
+void gridfield_reset()
+{
+    click = ClickState{};
+}

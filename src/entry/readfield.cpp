@@ -16,7 +16,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 const QColor aqua(0, 255, 255);
 
@@ -124,8 +125,9 @@ int viewfield(GetField* f)
         gridfield_caret(f, static_cast<int>(grid->cellText(f->row, f->col).size()), false);
     for (;;) {
         const int k = getone();
-        if (k == vckey[KS_BACK] || k == vckey[KS_NEXT] || k == vckey[KS_LIST_UP] || k == vckey[KS_LIST_DOWN] || k == vckey[KS_GROUP_NEXT] ||
-            k == vckey[KS_GROUP_PREV] || k == vckey[KS_ABORT] || k == vckey[KS_ACCEPT] || k == K_ENTER) {
+        if (k == vckey[KS_BACK] || k == vckey[KS_NEXT] || k == vckey[KS_LIST_UP] ||
+            k == vckey[KS_LIST_DOWN] || k == vckey[KS_GROUP_NEXT] || k == vckey[KS_GROUP_PREV] ||
+            k == vckey[KS_ABORT] || k == vckey[KS_ACCEPT] || k == K_ENTER) {
             if (memo)
                 memo->setCaret(-1, false);
             else if (grid)
@@ -185,8 +187,8 @@ int readfield(GetTable* table, GetField* f)
         for (;;) {
             table->target = nullptr;
             result = getone();
-            if (result != vckey[KS_ABORT] && result != vckey[KS_ACCEPT] && result != vckey[KS_BACK] &&
-                result != vckey[KS_NEXT] && result != K_ENTER)
+            if (result != vckey[KS_ABORT] && result != vckey[KS_ACCEPT] &&
+                result != vckey[KS_BACK] && result != vckey[KS_NEXT] && result != K_ENTER)
                 continue;
             if (!f->valid || result == vckey[KS_ABORT] || result == vckey[KS_ACCEPT] ||
                 f->valid(f->buf, table) == 0)

@@ -18,12 +18,16 @@
 
 constinit LmReadState lm_read_state;
 
-namespace {
+namespace
+{
 
 constexpr auto& reading = lm_read_state.reading;
 constexpr auto& prompt = lm_read_state.prompt;
 
-bool enabled(const GetField* f) { return !f->control || f->control->isEnabled(); }
+bool enabled(const GetField* f)
+{
+    return !f->control || f->control->isEnabled();
+}
 
 bool reachable_back(const GetField* from, const GetField* target)
 {
@@ -41,7 +45,10 @@ bool reachable_forward(const GetField* from, const GetField* target)
     return false;
 }
 
-int slot_of(int wno) { return wno >= 1 && wno <= LM_MAXWIN ? wno : 0; }
+int slot_of(int wno)
+{
+    return wno >= 1 && wno <= LM_MAXWIN ? wno : 0;
+}
 
 // A click into a field control: the walk to the clicked field.
 void mouse_jump(TVcMemo* memo)
@@ -74,7 +81,10 @@ void lm_read_reset()
     install_jump();
 }
 
-GetTable* wreadtable(int wno) { return reading[slot_of(wno)]; }
+GetTable* wreadtable(int wno)
+{
+    return reading[slot_of(wno)];
+}
 
 int vcjumptarget(GetTable* table, GetField* field)
 {

@@ -3,4 +3,7 @@
 
 constinit LmSymbolState lm_symbol_state;
 
-void lm_symbols_reset() { lm_symbol_state = LmSymbolState{}; }
+void lm_symbols_reset()
+{
+    lm_symbol_state = LmSymbolState{};
+}

@@ -13,9 +13,13 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // The leading number of a buffer, blanks skipped: a minus, digits and, for
 // reals, a point and decimals (a plus sign is passed over). The point is
@@ -62,7 +66,8 @@ void set_control_text(GetField* f, const char* text)
 {
     if (auto* memo = qobject_cast<TVcMemo*>(f->control))
         memo->setFieldText(QByteArray(text));
-    else if (auto* grid = qobject_cast<TVcCustomGrid*>(f->control); grid && grid->inCell(f->row, f->col))
+    else if (auto* grid = qobject_cast<TVcCustomGrid*>(f->control);
+             grid && grid->inCell(f->row, f->col))
         grid->setCell(f->row, f->col, QByteArray(text));
 }
 
@@ -142,7 +147,8 @@ int fieldblank(const GetField* f)
         return 1;
     }
     const bool number = (f->flags & (GF_INTEGER | GF_REAL)) != 0;
-    const int n = std::min<int>(static_cast<int>(std::strlen(f->buf)), static_cast<int>(std::strlen(f->mask)));
+    const int n = std::min<int>(static_cast<int>(std::strlen(f->buf)),
+                                static_cast<int>(std::strlen(f->mask)));
     for (int k = 0; k < n; ++k) {
         const char b = f->buf[k];
         if (number) {

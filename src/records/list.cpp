@@ -2,8 +2,8 @@
 // by recycling the node at the far end, rebuilding it around a key, freeing.
 #include "records/list.h"
 
-#include "store/record_store.h"
 #include "shell/fatal.h"
+#include "store/record_store.h"
 #include "textwin/window.h"
 
 #include <cstdlib>

@@ -4,10 +4,10 @@
 #include "records/update.h"
 
 #include "entry/readgets.h"
-#include "store/record_store.h"
-#include "shell/texts.h"
-#include "textwin/cells.h"
 #include "shell/fatal.h"
+#include "shell/texts.h"
+#include "store/record_store.h"
+#include "textwin/cells.h"
 #include "textwin/grid.h"
 #include "textwin/keys.h"
 #include "textwin/msgwin.h"

@@ -7,14 +7,21 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 LmExitHandler exit_handler = nullptr;
 LmExitHandler input_drain = nullptr;
 bool handler_ran = false;
 } // namespace
 
-void lm_set_exit_handler(LmExitHandler handler) { exit_handler = handler; }
-void lm_set_input_drain(LmExitHandler drain) { input_drain = drain; }
+void lm_set_exit_handler(LmExitHandler handler)
+{
+    exit_handler = handler;
+}
+void lm_set_input_drain(LmExitHandler drain)
+{
+    input_drain = drain;
+}
 
 void lm_exit(int code)
 {

@@ -11,7 +11,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
 const LmErrorEntry builtin_entries[] = {
     {1, 4020}, {2, 4021}, {3, 4022}, {2, 4023}, {3, 4024}, {4, 4025}, {4, 4026},
@@ -31,14 +32,20 @@ void copy_text(char* out, std::size_t size, const std::string& text)
 
 void present_on_stderr(const LmFatalReport& r)
 {
-    std::fprintf(stderr, "%s\n%s\n%s\n%s\n%s\n", r.first_line, r.category, r.hint,
-                 r.message_line, r.place);
+    std::fprintf(stderr, "%s\n%s\n%s\n%s\n%s\n", r.first_line, r.category, r.hint, r.message_line,
+                 r.place);
 }
 
 } // namespace
 
-void lm_set_fatal_presenter(LmFatalPresenter p) { presenter = p; }
-void lm_register_error_table(const LmErrorTable* table) { screen_table = table; }
+void lm_set_fatal_presenter(LmFatalPresenter p)
+{
+    presenter = p;
+}
+void lm_register_error_table(const LmErrorTable* table)
+{
+    screen_table = table;
+}
 
 const char* lm_place(const char* source_path, unsigned line, const char* text)
 {
@@ -72,12 +79,23 @@ void lm_fatal_report(const char* place, int number, int flags, LmFatalReport* ou
     int shown = number;
     if (number >= 2000 && number <= 3999) {
         int err = errno;
-        if (err == EACCES) { entry_no = 10; suffix = " (EACCES) "; }
-        else if (err == ENOENT) { entry_no = 10; suffix = " (ENOENT) "; }
-        else if (err == EMFILE) { entry_no = 10; suffix = " (EMFILE) "; }
-        else if (err == ENOMEM) { entry_no = 1; suffix = " (ENOMEM) "; }
-        else if (err == ENOSPC) { entry_no = 11; suffix = " (ENOSPC) "; }
-        else entry_no = 8;
+        if (err == EACCES) {
+            entry_no = 10;
+            suffix = " (EACCES) ";
+        } else if (err == ENOENT) {
+            entry_no = 10;
+            suffix = " (ENOENT) ";
+        } else if (err == EMFILE) {
+            entry_no = 10;
+            suffix = " (EMFILE) ";
+        } else if (err == ENOMEM) {
+            entry_no = 1;
+            suffix = " (ENOMEM) ";
+        } else if (err == ENOSPC) {
+            entry_no = 11;
+            suffix = " (ENOSPC) ";
+        } else
+            entry_no = 8;
         shown = number / 1000 * 1000 + entry_no;
     }
     if (entry_no == 0)
@@ -98,7 +116,8 @@ void lm_fatal_report(const char* place, int number, int flags, LmFatalReport* ou
     std::snprintf(out->first_line, sizeof out->first_line, "%s %d:  %s%s", lm_text(4044), shown,
                   lm_text(e.text), suffix);
     if (e.category >= 1 && e.category <= table->category_count)
-        copy_text(out->category, sizeof out->category, lm_text(table->category_texts[e.category - 1]));
+        copy_text(out->category, sizeof out->category,
+                  lm_text(table->category_texts[e.category - 1]));
     else
         copy_text(out->category, sizeof out->category, "FATAL ERROR");
     copy_text(out->hint, sizeof out->hint, lm_text(e.category == 8 ? 4019 : 4018));

@@ -26,11 +26,11 @@ struct LmErrorTable {
 
 // What a report shows, ready for a window or for standard error.
 struct LmFatalReport {
-    int shown_number;    // the number as shown (2011 for 2000 + ENOSPC)
-    char first_line[300];    // "Error 5:  <message><suffix>"; empty message when no entry
-    char category[255];      // category name, or "FATAL ERROR"
-    char hint[255];          // text 4018 or 4019; empty when no entry
-    char message_line[300];  // text 4044, ":", number, text 4048
+    int shown_number;       // the number as shown (2011 for 2000 + ENOSPC)
+    char first_line[300];   // "Error 5:  <message><suffix>"; empty message when no entry
+    char category[255];     // category name, or "FATAL ERROR"
+    char hint[255];         // text 4018 or 4019; empty when no entry
+    char message_line[300]; // text 4044, ":", number, text 4048
     char place[64];
 };
 

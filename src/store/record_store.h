@@ -9,66 +9,66 @@
 
 enum : int {
     LM_OK = 0,
-    LM_ERR_DUPLICATE = 2,      // add / rewrite: a record with this key exists
-    LM_ERR_CANNOT_OPEN = 12,   // the pair cannot be opened (held by another program)
-    LM_ERR_MISSING = 14,       // a file of the pair is missing, or the pair is damaged
-    LM_ERR_DAMAGED = 15,       // open: the index is damaged; a rebuild may repair it
-    LM_ERR_DAMAGED_40 = 40,    // (same class as 15; kept for callers that test it)
-    LM_ERR_DAMAGED_124 = 124,  // (same class as 15)
-    LM_ERR_ADD_FAILED = 37,    // add: writing the record failed (reported as fatal)
-    LM_ERR_NOT_FOUND = 101,    // no record satisfies the search / no more in the set
+    LM_ERR_DUPLICATE = 2,        // add / rewrite: a record with this key exists
+    LM_ERR_CANNOT_OPEN = 12,     // the pair cannot be opened (held by another program)
+    LM_ERR_MISSING = 14,         // a file of the pair is missing, or the pair is damaged
+    LM_ERR_DAMAGED = 15,         // open: the index is damaged; a rebuild may repair it
+    LM_ERR_DAMAGED_40 = 40,      // (same class as 15; kept for callers that test it)
+    LM_ERR_DAMAGED_124 = 124,    // (same class as 15)
+    LM_ERR_ADD_FAILED = 37,      // add: writing the record failed (reported as fatal)
+    LM_ERR_NOT_FOUND = 101,      // no record satisfies the search / no more in the set
     LM_ERR_REWRITE_FAILED = 105, // rewrite: the update failed (reported as fatal)
-    LM_ERR_DEFINITION = 900,   // open: the file on disk has another definition
-    LM_ERR_UNREADABLE = -1,    // (never returned: an unreadable record is damage)
+    LM_ERR_DEFINITION = 900,     // open: the file on disk has another definition
+    LM_ERR_UNREADABLE = -1,      // (never returned: an unreadable record is damage)
 
     // Codes of this store beyond the ones above; none of them ends the program.
-    LM_ERR_READ_ONLY = 701,    // open / create: the pair (or its folder) is not writable
-    LM_ERR_READ_FAILED = 702,  // a read outside stepping met a damaged page or I/O error
-    LM_ERR_NO_CURRENT = 703,   // rewrite / restart: there is no current record
-    LM_ERR_NOT_OPEN = 704,     // no current file, or its pair is not open
-    LM_ERR_BAD_LENGTH = 705,   // add / rewrite: record shorter than its key or too long
-    LM_ERR_NO_SLOT = 706,      // store not initialised, or all file slots in use
-    LM_ERR_EXISTS = 707,       // create: a file of the pair already exists
-    LM_ERR_CREATE_FAILED = 708, // create: the pair could not be written
+    LM_ERR_READ_ONLY = 701,       // open / create: the pair (or its folder) is not writable
+    LM_ERR_READ_FAILED = 702,     // a read outside stepping met a damaged page or I/O error
+    LM_ERR_NO_CURRENT = 703,      // rewrite / restart: there is no current record
+    LM_ERR_NOT_OPEN = 704,        // no current file, or its pair is not open
+    LM_ERR_BAD_LENGTH = 705,      // add / rewrite: record shorter than its key or too long
+    LM_ERR_NO_SLOT = 706,         // store not initialised, or all file slots in use
+    LM_ERR_EXISTS = 707,          // create: a file of the pair already exists
+    LM_ERR_CREATE_FAILED = 708,   // create: the pair could not be written
     LM_ERR_FOREIGN_JOURNAL = 709, // open: the data file's journal belongs to another pair
-    LM_ERR_BAD_NAME = 710,     // open / create: the path is longer than LM_NAME_MAX
+    LM_ERR_BAD_NAME = 710,        // open / create: the path is longer than LM_NAME_MAX
 };
 
 // ---------------------------------------------------------------------------
 // File definitions
 
 enum : int {
-    LM_MAX_FILES = 4,          // open pairs at one time
+    LM_MAX_FILES = 4, // open pairs at one time
     LM_MAX_SEGMENTS = 8,
-    LM_KEY_MAX = 32,           // longest key in bytes
-    LM_RECORD_MAX = 1 << 20,   // longest record accepted by add / rewrite
-    LM_NAME_MAX = 259,         // longest pair name (path without extension)
-    LM_DEF_TENDER = 0,         // the tender pair
-    LM_DEF_REPORT = 1,         // the report engine's temporary pair (same layout)
+    LM_KEY_MAX = 32,         // longest key in bytes
+    LM_RECORD_MAX = 1 << 20, // longest record accepted by add / rewrite
+    LM_NAME_MAX = 259,       // longest pair name (path without extension)
+    LM_DEF_TENDER = 0,       // the tender pair
+    LM_DEF_REPORT = 1,       // the report engine's temporary pair (same layout)
 };
 
 // Kinds of key segment.
 enum : int {
-    LM_SEG_BYTES = 0,          // bytes as they are
-    LM_SEG_SIGNED16 = 1,       // signed 16-bit number, least significant byte first
+    LM_SEG_BYTES = 0,    // bytes as they are
+    LM_SEG_SIGNED16 = 1, // signed 16-bit number, least significant byte first
 };
 
 struct LmKeySegment {
-    int offset;                // in the record
-    int length;                // in bytes (2 for LM_SEG_SIGNED16)
-    int kind;                  // LM_SEG_*
+    int offset; // in the record
+    int length; // in bytes (2 for LM_SEG_SIGNED16)
+    int kind;   // LM_SEG_*
 };
 
 // One kind of file. The key is the segments laid end to end, in order.
 struct LmFileDef {
     char name[LM_NAME_MAX + 1]; // path of the pair without extension
-    int file_no;               // number assigned at open; -1 when closed
-    int fixed_len;             // length of the fixed part of a record
-    int variable;              // 1: records may be longer than the fixed part
-    int key_len;               // key length in bytes (sum of the segment lengths)
-    int compress;              // leading bytes compressed (recorded, no effect here)
-    int unique;                // 1: unique keys
-    int skip_null_keys;        // 1: keys made only of zero bytes are not indexed
+    int file_no;                // number assigned at open; -1 when closed
+    int fixed_len;              // length of the fixed part of a record
+    int variable;               // 1: records may be longer than the fixed part
+    int key_len;                // key length in bytes (sum of the segment lengths)
+    int compress;               // leading bytes compressed (recorded, no effect here)
+    int unique;                 // 1: unique keys
+    int skip_null_keys;         // 1: keys made only of zero bytes are not indexed
     int segment_count;
     LmKeySegment segments[LM_MAX_SEGMENTS];
 };
@@ -83,22 +83,22 @@ extern LmFileDef lm_file_defs[LM_MAX_FILES];
 // File descriptor and the current file
 
 enum : unsigned char {
-    LM_DESC_VARIABLE = 0x01,   // the file has variable-length records
-    LM_DESC_NO_SYNC = 0x02,    // writes are not flushed to the disk (temporary pairs):
-                               // still atomic, but a power loss may lose them
+    LM_DESC_VARIABLE = 0x01, // the file has variable-length records
+    LM_DESC_NO_SYNC = 0x02,  // writes are not flushed to the disk (temporary pairs):
+                             // still atomic, but a power loss may lose them
 };
 
 struct lm_file_desc {
-    int data_no;               // data-file number from the open (-1: not open)
-    int key_no;                // number of the file's index (data_no + 1)
-    char* fixed_buf;           // receives the fixed part of a record read
+    int data_no;     // data-file number from the open (-1: not open)
+    int key_no;      // number of the file's index (data_no + 1)
+    char* fixed_buf; // receives the fixed part of a record read
     // Holds the buffer for a whole record; the store grows it and reuses it
     // between reads. A caller that frees it must set *var_holder to null.
     char** var_holder;
-    unsigned char flags;       // LM_DESC_*
-    int var_len;               // length of the last whole record read, 0 after a failed read
-    char data_ext[5];          // ".lrm" for a tender
-    char index_ext[5];         // ".lmx" for a tender
+    unsigned char flags; // LM_DESC_*
+    int var_len;         // length of the last whole record read, 0 after a failed read
+    char data_ext[5];    // ".lrm" for a tender
+    char index_ext[5];   // ".lmx" for a tender
 };
 
 // The descriptor every record operation acts on (null: none).
@@ -142,13 +142,12 @@ int lm_store_init();
 // definition (the pair is left closed); LM_ERR_READ_ONLY when it cannot be
 // written; LM_ERR_FOREIGN_JOURNAL when a journal beside the data file was
 // made for another file (it is neither played back nor deleted);
-// LM_ERR_BAD_NAME when path is longer than LM_NAME_MAX. When another program holds the pair the busy
-// window is shown (store_ui.h) and the program ends with exit code 0.
-// A pair already open under `def` is closed first.
-// A data file shorter than the header in it says, or than a header at all
-// (an empty file), is a cut copy: it opens, so that the caller can measure
-// it (lm_file_size), but nothing is read from it or written to it: every
-// read gives LM_ERR_READ_FAILED and an add is a write failure (37).
+// LM_ERR_BAD_NAME when path is longer than LM_NAME_MAX. When another program holds the pair the
+// busy window is shown (store_ui.h) and the program ends with exit code 0. A pair already open
+// under `def` is closed first. A data file shorter than the header in it says, or than a header at
+// all (an empty file), is a cut copy: it opens, so that the caller can measure it (lm_file_size),
+// but nothing is read from it or written to it: every read gives LM_ERR_READ_FAILED and an add is a
+// write failure (37).
 int lm_open_file(int def, const char* path);
 
 // Creates a new empty pair for definition `def` (path null: the definition's

@@ -12,7 +12,8 @@
 #include <filesystem>
 #include <string>
 
-namespace {
+namespace
+{
 
 void damaged_on_stderr()
 {
@@ -21,7 +22,8 @@ void damaged_on_stderr()
 
 void busy_on_stderr(const char* data_path)
 {
-    std::fprintf(stderr, "%s\n%s\n%s\n%s\n", lm_text(4049), data_path, lm_text(4050), lm_text(4051));
+    std::fprintf(stderr, "%s\n%s\n%s\n%s\n", lm_text(4049), data_path, lm_text(4050),
+                 lm_text(4051));
 }
 
 const LmStoreUi default_ui = {damaged_on_stderr, busy_on_stderr};
@@ -66,7 +68,10 @@ void lm_set_store_reactions(const LmStoreReactions* r)
     installed_reactions = r ? *r : LmStoreReactions{};
 }
 
-const LmStoreReactions& lm_store_reactions() { return installed_reactions; }
+const LmStoreReactions& lm_store_reactions()
+{
+    return installed_reactions;
+}
 
 void lm_store_use_program_reactions()
 {
@@ -86,4 +91,7 @@ void lm_set_store_ui(const LmStoreUi* ui)
         installed_ui.file_busy = ui->file_busy;
 }
 
-const LmStoreUi& lm_store_ui() { return installed_ui; }
+const LmStoreUi& lm_store_ui()
+{
+    return installed_ui;
+}

@@ -10,7 +10,8 @@
 #include <fstream>
 #include <string>
 
-namespace {
+namespace
+{
 
 constexpr LmFileDef tender_layout()
 {
@@ -37,8 +38,8 @@ constexpr LmFileDef closed_slot()
 }
 
 // Reading statements all return (index key, record).
-#define READ_COLS                                                                  \
-    "SELECT k.key, d.rec FROM idx.keys AS k "                               \
+#define READ_COLS                                                                                  \
+    "SELECT k.key, d.rec FROM idx.keys AS k "                                                      \
     "LEFT JOIN main.records AS d ON d.id = k.id "
 
 const char* const sql_text[lmstore::ST_COUNT] = {
@@ -74,7 +75,8 @@ lm_file_desc* lm_curr_desc = nullptr;
 int lm_curr_file_num = 0;
 int isam_err = 0;
 
-namespace lmstore {
+namespace lmstore
+{
 
 Pair pairs[LM_MAX_FILES];
 bool store_ready = false;
@@ -107,7 +109,8 @@ sqlite3_stmt* stmt(Pair& p, Stmt which)
     return p.stmt[which];
 }
 
-namespace {
+namespace
+{
 int last_sqlite_code = 0;
 std::string last_sqlite_message;
 } // namespace
@@ -173,7 +176,10 @@ void finalize_all(Pair& p)
     p.live_fwd = p.live_bwd = nullptr;
 }
 
-int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+int exec(sqlite3* db, const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
 
 bool file_exists(const std::string& path)
 {
@@ -186,7 +192,8 @@ bool file_writable(const std::string& path)
     // Asked of SQLite's file layer, which opens the files afterwards.
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
     int yes = 0;
-    return vfs && vfs->xAccess(vfs, path.c_str(), SQLITE_ACCESS_READWRITE, &yes) == SQLITE_OK && yes;
+    return vfs && vfs->xAccess(vfs, path.c_str(), SQLITE_ACCESS_READWRITE, &yes) == SQLITE_OK &&
+           yes;
 }
 
 bool file_cut(const std::string& path)
@@ -202,7 +209,8 @@ bool file_cut(const std::string& path)
     if (!f.read(reinterpret_cast<char*>(h), sizeof h))
         return true;
     auto be32 = [&](int at) {
-        return static_cast<std::uint32_t>(h[at]) << 24 | static_cast<std::uint32_t>(h[at + 1]) << 16 |
+        return static_cast<std::uint32_t>(h[at]) << 24 |
+               static_cast<std::uint32_t>(h[at + 1]) << 16 |
                static_cast<std::uint32_t>(h[at + 2]) << 8 | h[at + 3];
     };
     std::uint64_t page_size = static_cast<std::uint64_t>(h[16]) << 8 | h[17];
@@ -232,6 +240,12 @@ int lm_store_init()
     return lmstore::result(LM_OK);
 }
 
-int lm_store_sqlite_code() { return lmstore::last_sqlite_code; }
+int lm_store_sqlite_code()
+{
+    return lmstore::last_sqlite_code;
+}
 
-const char* lm_store_sqlite_message() { return lmstore::last_sqlite_message.c_str(); }
+const char* lm_store_sqlite_message()
+{
+    return lmstore::last_sqlite_message.c_str();
+}

@@ -7,38 +7,39 @@
 #include <sqlite3.h>
 #include <string>
 
-namespace lmstore {
+namespace lmstore
+{
 
 // Cached statements of an open pair. Reading statements return the
 // columns (index key, record).
 enum Stmt : int {
-    ST_EQUAL,        // k.key = ?1
-    ST_GE,           // k.key >= ?1, ascending, one row
-    ST_SET_FIRST,    // ?1 <= k.key < ?2, ascending
-    ST_AFTER,        // ?1 < k.key < ?2, ascending
-    ST_SET_LAST,     // ?1 <= k.key < ?2, descending
-    ST_BEFORE,       // ?2 <= k.key < ?1, descending
-    ST_KEY_AFTER,    // next index key > ?1
-    ST_KEY_BEFORE,   // next index key < ?1
-    ST_KEY_ID,       // id of index key ?1
-    ST_INSERT_DATA,  // new data row (key, rec)
-    ST_INSERT_KEY,   // new index entry (key, id)
-    ST_LAST_ID,      // index's record of the newest data row
-    ST_UPDATE_DATA,  // data row id: key, rec
+    ST_EQUAL,          // k.key = ?1
+    ST_GE,             // k.key >= ?1, ascending, one row
+    ST_SET_FIRST,      // ?1 <= k.key < ?2, ascending
+    ST_AFTER,          // ?1 < k.key < ?2, ascending
+    ST_SET_LAST,       // ?1 <= k.key < ?2, descending
+    ST_BEFORE,         // ?2 <= k.key < ?1, descending
+    ST_KEY_AFTER,      // next index key > ?1
+    ST_KEY_BEFORE,     // next index key < ?1
+    ST_KEY_ID,         // id of index key ?1
+    ST_INSERT_DATA,    // new data row (key, rec)
+    ST_INSERT_KEY,     // new index entry (key, id)
+    ST_LAST_ID,        // index's record of the newest data row
+    ST_UPDATE_DATA,    // data row id: key, rec
     ST_INSERT_DATA_ID, // data row with a given id (repairs a missing row)
-    ST_DELETE_KEY,   // index entry key
+    ST_DELETE_KEY,     // index entry key
     ST_BEGIN,
     ST_COMMIT,
-    ST_BEGIN_READ,   // deferred: takes no lock until the first read
+    ST_BEGIN_READ, // deferred: takes no lock until the first read
     ST_END_READ,
     ST_ROLLBACK,
-    ST_TOUCH,        // counts a write in the data file's pair_info (see journal_belongs)
+    ST_TOUCH, // counts a write in the data file's pair_info (see journal_belongs)
     ST_COUNT
 };
 
 struct Pair {
     bool open = false;
-    int def = -1;                     // definition index
+    int def = -1; // definition index
     sqlite3* db = nullptr;
     std::string data_path, index_path;
     sqlite3_stmt* stmt[ST_COUNT] = {};
@@ -46,9 +47,9 @@ struct Pair {
     // Position: the key of the current record, and the current set.
     bool has_current = false;
     unsigned char current[LM_KEY_MAX] = {};
-    int set_len = 0;                              // significant length n
-    unsigned char set_low[LM_KEY_MAX] = {};       // the set's first n bytes
-    unsigned char set_high[LM_KEY_MAX + 1] = {};  // first key past the set
+    int set_len = 0;                             // significant length n
+    unsigned char set_low[LM_KEY_MAX] = {};      // the set's first n bytes
+    unsigned char set_high[LM_KEY_MAX + 1] = {}; // first key past the set
     int set_high_len = 0;
 
     // A reading statement still positioned on the current record, so that
@@ -130,8 +131,8 @@ bool file_writable(const std::string& path);
 bool file_cut(const std::string& path);
 
 // Schema: application ids of the two files and the format version.
-constexpr int DATA_APP_ID = 0x50724C44;   // "PrLD"
-constexpr int INDEX_APP_ID = 0x50724C58;  // "PrLX"
+constexpr int DATA_APP_ID = 0x50724C44;  // "PrLD"
+constexpr int INDEX_APP_ID = 0x50724C58; // "PrLX"
 constexpr int FORMAT_VERSION = 2;
 
 // ---- untrusted files (store_guard.cpp) -----------------------------------

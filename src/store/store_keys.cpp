@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace lmstore {
+namespace lmstore
+{
 
 int key_span(const LmFileDef& def)
 {
@@ -58,8 +59,9 @@ bool key_not_indexed(const LmFileDef& def, const unsigned char* key)
 
 std::string definition_text(const LmFileDef& def)
 {
-    std::string t = "fixed=" + std::to_string(def.fixed_len) + ";variable=" +
-                    std::to_string(def.variable ? 1 : 0) + ";key=" + std::to_string(def.key_len) +
+    std::string t = "fixed=" + std::to_string(def.fixed_len) +
+                    ";variable=" + std::to_string(def.variable ? 1 : 0) +
+                    ";key=" + std::to_string(def.key_len) +
                     ";compress=" + std::to_string(def.compress ? 1 : 0) +
                     ";unique=" + std::to_string(def.unique ? 1 : 0) +
                     ";nullkeys=" + std::to_string(def.skip_null_keys ? 1 : 0) + ";segments=";
@@ -71,7 +73,8 @@ std::string definition_text(const LmFileDef& def)
     return t;
 }
 
-namespace {
+namespace
+{
 
 int step_key(int key_no, Stmt which, void* target, void* found)
 {
@@ -90,7 +93,8 @@ int step_key(int key_no, Stmt which, void* target, void* found)
     int code = LM_ERR_READ_FAILED;
     if (rc == SQLITE_ROW) {
         int n = std::min(sqlite3_column_bytes(st, 0), def.key_len);
-        std::memcpy(found ? found : target, sqlite3_column_blob(st, 0), static_cast<std::size_t>(n));
+        std::memcpy(found ? found : target, sqlite3_column_blob(st, 0),
+                    static_cast<std::size_t>(n));
         code = LM_OK;
     } else if (rc == SQLITE_DONE) {
         code = LM_ERR_NOT_FOUND;

@@ -2,15 +2,16 @@
 // damaged, busy or foreign pair apart, and the physical size of the data file.
 #include "store/store_internal.h"
 
-#include "store/store_ui.h"
 #include "platform/folder_sync.h"
+#include "store/store_ui.h"
 
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <vector>
 
-namespace lmstore {
+namespace lmstore
+{
 
 int configure_connection(sqlite3* db, bool durable)
 {
@@ -26,7 +27,8 @@ int configure_connection(sqlite3* db, bool durable)
     return exec(db, sql);
 }
 
-namespace {
+namespace
+{
 
 // Opens `data` (without creating it) and attaches `index` as "idx", with
 // exclusive locking for both, as files from outside. 0 or SQLite's code;
@@ -58,12 +60,14 @@ int connect(const std::string& data, const std::string& index, bool create, sqli
     return rc;
 }
 
-bool busy(int rc) { return sqlite_busy(rc); }
+bool busy(int rc)
+{
+    return sqlite_busy(rc);
+}
 
 // A query of one row; fills the callback's columns. SQLite's code, or
 // SQLITE_NOTFOUND when there is no row.
-template <class F>
-int query_row(sqlite3* db, const char* sql, F&& take)
+template <class F> int query_row(sqlite3* db, const char* sql, F&& take)
 {
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
@@ -89,7 +93,8 @@ std::string column_text(sqlite3_stmt* st, int i)
 std::string column_blob(sqlite3_stmt* st, int i)
 {
     const void* b = sqlite3_column_blob(st, i);
-    return b ? std::string(static_cast<const char*>(b), static_cast<std::size_t>(sqlite3_column_bytes(st, i)))
+    return b ? std::string(static_cast<const char*>(b),
+                           static_cast<std::size_t>(sqlite3_column_bytes(st, i)))
              : std::string();
 }
 
@@ -102,8 +107,10 @@ int check_pair(sqlite3* db, const LmFileDef& def)
         return busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_MISSING;
     int app = 0, version = 0;
     std::string definition, pair_id;
-    if (query_row(db, "PRAGMA main.application_id", [&](sqlite3_stmt* st) { app = sqlite3_column_int(st, 0); }) ||
-        query_row(db, "PRAGMA main.user_version", [&](sqlite3_stmt* st) { version = sqlite3_column_int(st, 0); }))
+    if (query_row(db, "PRAGMA main.application_id",
+                  [&](sqlite3_stmt* st) { app = sqlite3_column_int(st, 0); }) ||
+        query_row(db, "PRAGMA main.user_version",
+                  [&](sqlite3_stmt* st) { version = sqlite3_column_int(st, 0); }))
         return LM_ERR_MISSING;
     if (app != DATA_APP_ID || version != FORMAT_VERSION)
         return LM_ERR_MISSING;
@@ -124,8 +131,10 @@ int check_pair(sqlite3* db, const LmFileDef& def)
         return busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_DAMAGED;
     int iapp = 0, iversion = 0;
     std::string idef, iid;
-    if (query_row(db, "PRAGMA idx.application_id", [&](sqlite3_stmt* st) { iapp = sqlite3_column_int(st, 0); }) ||
-        query_row(db, "PRAGMA idx.user_version", [&](sqlite3_stmt* st) { iversion = sqlite3_column_int(st, 0); }) ||
+    if (query_row(db, "PRAGMA idx.application_id",
+                  [&](sqlite3_stmt* st) { iapp = sqlite3_column_int(st, 0); }) ||
+        query_row(db, "PRAGMA idx.user_version",
+                  [&](sqlite3_stmt* st) { iversion = sqlite3_column_int(st, 0); }) ||
         iapp != INDEX_APP_ID || iversion != FORMAT_VERSION)
         return LM_ERR_DAMAGED;
     sqlite3_int64 newest = 0, last = -1;
@@ -218,7 +227,7 @@ int open_pair(Pair& p, int def, const std::string& data, const std::string& inde
     rc = exec(db, "BEGIN EXCLUSIVE");
     if (rc != SQLITE_OK) {
         note_sqlite(db, rc);
-        int code = busy(rc) ? LM_ERR_CANNOT_OPEN
+        int code = busy(rc)                         ? LM_ERR_CANNOT_OPEN
                    : (rc & 0xFF) == SQLITE_READONLY ? LM_ERR_READ_ONLY
                                                     : blame(db);
         close_db(db);
@@ -244,7 +253,10 @@ int open_pair(Pair& p, int def, const std::string& data, const std::string& inde
     return LM_OK;
 }
 
-std::string join(const char* name, const char* ext) { return std::string(name) + ext; }
+std::string join(const char* name, const char* ext)
+{
+    return std::string(name) + ext;
+}
 
 void mark_open(int def)
 {
@@ -253,7 +265,10 @@ void mark_open(int def)
     lm_curr_desc->key_no = 2 * def + 1;
 }
 
-bool valid_def(int def) { return def >= 0 && def < LM_MAX_FILES; }
+bool valid_def(int def)
+{
+    return def >= 0 && def < LM_MAX_FILES;
+}
 
 // Names def's pair from path (null keeps the name it has), closes what it
 // has open and gives the two file paths. LM_OK; LM_ERR_NOT_OPEN when def or
@@ -296,7 +311,6 @@ int lm_open_file(int def, const char* path)
             code = open_pair(pairs[def], def, data, index, durable);
         else if (rebuilt == LM_ERR_MISSING || rebuilt == LM_ERR_FOREIGN_JOURNAL)
             code = rebuilt; // the data file itself is at fault
-
     }
     if (code == LM_ERR_CANNOT_OPEN && (!file_exists(data) || !file_exists(index)))
         code = LM_ERR_MISSING;
@@ -307,8 +321,10 @@ int lm_open_file(int def, const char* path)
     return result(code);
 }
 
-namespace lmstore {
-namespace {
+namespace lmstore
+{
+namespace
+{
 
 // Removes each of `stems` and the files SQLite names after it (journal,
 // super-journals: the name and "-"). Each goes through SQLite's file layer
@@ -334,7 +350,8 @@ void remove_with_journals(std::initializer_list<std::string> stems)
 }
 
 // Writes a new empty pair at `data` / `index`. SQLite's code.
-int write_new_pair(const LmFileDef& d, const std::string& data, const std::string& index, bool durable)
+int write_new_pair(const LmFileDef& d, const std::string& data, const std::string& index,
+                   bool durable)
 {
     sqlite3* db = nullptr;
     int rc = connect(data, index, true, &db);
@@ -345,10 +362,18 @@ int write_new_pair(const LmFileDef& d, const std::string& data, const std::strin
         std::string sql =
             "PRAGMA main.auto_vacuum=NONE; PRAGMA idx.auto_vacuum=NONE;"
             "BEGIN EXCLUSIVE;"
-            "PRAGMA main.application_id=" + std::to_string(DATA_APP_ID) + ";"
-            "PRAGMA main.user_version=" + std::to_string(FORMAT_VERSION) + ";"
-            "PRAGMA idx.application_id=" + std::to_string(INDEX_APP_ID) + ";"
-            "PRAGMA idx.user_version=" + std::to_string(FORMAT_VERSION) + ";"
+            "PRAGMA main.application_id=" +
+            std::to_string(DATA_APP_ID) +
+            ";"
+            "PRAGMA main.user_version=" +
+            std::to_string(FORMAT_VERSION) +
+            ";"
+            "PRAGMA idx.application_id=" +
+            std::to_string(INDEX_APP_ID) +
+            ";"
+            "PRAGMA idx.user_version=" +
+            std::to_string(FORMAT_VERSION) +
+            ";"
             "CREATE TABLE main.pair_info(id INTEGER PRIMARY KEY, pair_id BLOB NOT NULL,"
             " definition TEXT NOT NULL, writes INTEGER NOT NULL);"
             "CREATE TABLE main.records(id INTEGER PRIMARY KEY, key BLOB NOT NULL, rec BLOB);"
@@ -369,8 +394,9 @@ int write_new_pair(const LmFileDef& d, const std::string& data, const std::strin
         sqlite3_finalize(st);
     }
     if (rc == SQLITE_OK)
-        rc = exec(db, "INSERT INTO idx.pair_info SELECT id, pair_id, definition, 0 FROM main.pair_info;"
-                      "COMMIT;");
+        rc = exec(db,
+                  "INSERT INTO idx.pair_info SELECT id, pair_id, definition, 0 FROM main.pair_info;"
+                  "COMMIT;");
     if (close_db_checked(db) != SQLITE_OK && rc == SQLITE_OK)
         rc = SQLITE_IOERR;
     return rc;

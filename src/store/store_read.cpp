@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace lmstore {
+namespace lmstore
+{
 
 int deliver_row(Pair& p, sqlite3_stmt* st)
 {
@@ -43,7 +44,8 @@ int deliver_row(Pair& p, sqlite3_stmt* st)
     if (desc->fixed_buf) {
         std::memcpy(desc->fixed_buf, rec, static_cast<std::size_t>(fixed));
         if (fixed < def.fixed_len)
-            std::memset(desc->fixed_buf + fixed, 0, static_cast<std::size_t>(def.fixed_len - fixed));
+            std::memset(desc->fixed_buf + fixed, 0,
+                        static_cast<std::size_t>(def.fixed_len - fixed));
     }
     if (def.variable && (desc->flags & LM_DESC_VARIABLE) && desc->var_holder) {
         const std::size_t need = static_cast<std::size_t>(len) + 1;
@@ -73,7 +75,8 @@ int deliver_row(Pair& p, sqlite3_stmt* st)
     return LM_OK;
 }
 
-namespace {
+namespace
+{
 
 // One positioning read with `which` bound to `target`; the statement is
 // reset afterwards.
@@ -108,6 +111,12 @@ int read_one(Stmt which, const void* target)
 } // namespace
 } // namespace lmstore
 
-int lm_get_equal(const void* target) { return lmstore::read_one(lmstore::ST_EQUAL, target); }
+int lm_get_equal(const void* target)
+{
+    return lmstore::read_one(lmstore::ST_EQUAL, target);
+}
 
-int lm_get_ge(const void* target) { return lmstore::read_one(lmstore::ST_GE, target); }
+int lm_get_ge(const void* target)
+{
+    return lmstore::read_one(lmstore::ST_GE, target);
+}

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
-namespace lmstore {
-namespace {
+namespace lmstore
+{
+namespace
+{
 
 // The set of keys whose first n bytes are `prefix`: [set_low, set_high).
 void set_bounds(Pair& p, const unsigned char* prefix, int n)
@@ -134,12 +136,30 @@ int end_record(bool last)
 } // namespace
 } // namespace lmstore
 
-int lm_first_in_set(const void* target, int n) { return lmstore::start_set(target, n, false); }
-int lm_last_in_set(const void* target, int n) { return lmstore::start_set(target, n, true); }
-int lm_next_in_set() { return lmstore::step(true); }
-int lm_prev_in_set() { return lmstore::step(false); }
-int lm_first_record() { return lmstore::end_record(false); }
-int lm_last_record() { return lmstore::end_record(true); }
+int lm_first_in_set(const void* target, int n)
+{
+    return lmstore::start_set(target, n, false);
+}
+int lm_last_in_set(const void* target, int n)
+{
+    return lmstore::start_set(target, n, true);
+}
+int lm_next_in_set()
+{
+    return lmstore::step(true);
+}
+int lm_prev_in_set()
+{
+    return lmstore::step(false);
+}
+int lm_first_record()
+{
+    return lmstore::end_record(false);
+}
+int lm_last_record()
+{
+    return lmstore::end_record(true);
+}
 
 int lm_restart_set(int n)
 {

@@ -7,8 +7,10 @@
 
 #include <cstring>
 
-namespace lmstore {
-namespace {
+namespace lmstore
+{
+namespace
+{
 
 struct Prepared {
     const LmFileDef* def;

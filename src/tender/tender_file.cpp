@@ -2,11 +2,11 @@
 // then the header and settings; closing it at the end.
 #include "tender/tender_file.h"
 
+#include "shell/codepage.h"
 #include "shell/exit.h"
+#include "shell/fatal.h"
 #include "shell/state.h"
 #include "tender/tender_ui.h"
-#include "shell/codepage.h"
-#include "shell/fatal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -385,8 +385,8 @@ const char* lm_tender_gate_text(LmTenderGate gate)
         return "refused by the version gate: settings record K/1 is missing or damaged (level "
                "widths out of range)";
     case LM_GATE_VERSION:
-        return "refused by the version gate: the file or minimum version is above "
-               PRICORA_VERSION_TEXT;
+        return "refused by the version gate: the file or minimum version is "
+               "above " PRICORA_VERSION_TEXT;
     case LM_GATE_HEADER:
         return "refused: header record A is missing";
     case LM_GATE_FORMAT_LEVEL:

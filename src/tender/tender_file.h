@@ -5,7 +5,6 @@
 #include "store/record_store.h"
 #include "tender/tender_records.h"
 
-
 // What the opening sequence loaded, besides the texts it puts in lm_state
 // (tender_name, tender_line1, tender_line2, tender_code).
 struct LmTenderInfo {
@@ -108,8 +107,8 @@ struct LmTenderCheck {
     double file_value;   // the value the version message would show
     long long data_size; // data file size (after a rebuild)
     int size_stamp;
-    int size_measured;   // 1 when size_stamp and data_size were read (record G found)
-    int rebuilt; // the size check rebuilt the index
+    int size_measured; // 1 when size_stamp and data_size were read (record G found)
+    int rebuilt;       // the size check rebuilt the index
 };
 
 // Runs the opening sequence on `path` without windows and without ending the

@@ -3,8 +3,8 @@
 #include "tender/tender_records.h"
 
 #include "platform/rounding.h"
-#include "store/record_store.h"
 #include "shell/state.h"
+#include "store/record_store.h"
 #include "tender/tender_file.h"
 
 #include <algorithm>

@@ -198,9 +198,9 @@ const char* lm_unit_name_for(int code, int language);
 // ---- level codes ----------------------------------------------------------
 
 enum : int {
-    LM_LEVEL_WIDTH_MAX = 9,        // widest level number a tender may ask for
+    LM_LEVEL_WIDTH_MAX = 9,         // widest level number a tender may ask for
     LM_LEVEL_SECOND_WIDTH_MAX = 60, // widest code column a tender may ask for
-    LM_LEVEL_CODE_MAX = 64,        // holds any code of widths up to LM_LEVEL_WIDTH_MAX
+    LM_LEVEL_CODE_MAX = 64,         // holds any code of widths up to LM_LEVEL_WIDTH_MAX
 };
 
 // True when every width of fmt lies within the limits above (the open
@@ -215,8 +215,7 @@ bool lm_level_format_valid(const LmLevelFormat* fmt);
 // open tender's format.
 void lm_level_code_fmt(const LmLevelFormat* fmt, const short* n, char* out, std::size_t out_size,
                        int long_code, int last_level);
-void lm_level_code(const short* n, char* out, std::size_t out_size, int long_code,
-                   int last_level);
+void lm_level_code(const short* n, char* out, std::size_t out_size, int long_code, int last_level);
 
 // ---- values ---------------------------------------------------------------
 

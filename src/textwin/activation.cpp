@@ -15,7 +15,8 @@
 #include "shell/state.h"
 #include "textwin/wdoform.h"
 
-namespace {
+namespace
+{
 
 // The module's state in one record; lm_activation_remove puts it back to how
 // the program starts. Guarded pointers: a window saved here may be closed
@@ -67,7 +68,7 @@ void serve(QLocalSocket* peer)
 {
     auto buffer = std::make_shared<QByteArray>();
     auto finish = [peer, buffer](bool complete) {
-        peer->disconnect();  // no second ending from the signals below
+        peer->disconnect(); // no second ending from the signals below
         QByteArray text = *buffer;
         peer->abort();
         peer->deleteLater();
@@ -132,8 +133,8 @@ int listen_on(const QString& name)
 
 QString lm_activation_endpoint()
 {
-    return QStringLiteral("%1-%2")
-        .arg(LmLanguage == 1 ? QStringLiteral("pricora") : QStringLiteral("pricorah"), safe_user());
+    return QStringLiteral("%1-%2").arg(
+        LmLanguage == 1 ? QStringLiteral("pricora") : QStringLiteral("pricorah"), safe_user());
 }
 
 int lm_activation_install(const char* name)
@@ -167,7 +168,7 @@ void lm_activation_save()
     if (!form)
         form = form_of(active);
     if (!form)
-        form = active;  // a window of Qt's own, such as a file dialog
+        form = active; // a window of Qt's own, such as a file dialog
     saved_form = form;
     saved_control = control;
     // A modal or popup window stands over the form; none means the form is on top.

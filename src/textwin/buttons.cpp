@@ -12,7 +12,8 @@
 #include <QFrame>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 struct ActionKey {
     int action;
@@ -21,9 +22,9 @@ struct ActionKey {
 };
 // Actions used by the window layer's own windows.
 const ActionKey action_keys[] = {
-    {1, 0x10009, "Shift+Tab"}, {2, 9, "Tab"},       {3, 0x1B, "Esc"},
-    {4, 0x20078, "Alt+F9"},    {9, 0x1B, "Esc"},    {21, 0x70, "F1"},
-    {22, 10, "Ctrl+Enter"},    {32, 0x1B, "Esc"},   {33, 13, "Enter"},
+    {1, 0x10009, "Shift+Tab"}, {2, 9, "Tab"},     {3, 0x1B, "Esc"},
+    {4, 0x20078, "Alt+F9"},    {9, 0x1B, "Esc"},  {21, 0x70, "F1"},
+    {22, 10, "Ctrl+Enter"},    {32, 0x1B, "Esc"}, {33, 13, "Enter"},
 };
 
 int caption_text(int n)

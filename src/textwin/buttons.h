@@ -10,7 +10,7 @@ class TLmKeyButton : public QPushButton
 {
     Q_OBJECT
 
-public:
+  public:
     TLmKeyButton(QWidget* parent, TWdoForm* form, const QByteArray& caption, int keyCode);
     QByteArray Caption; // stored form
     int KeyCode;

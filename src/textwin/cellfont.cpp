@@ -28,7 +28,8 @@ QString lm_face_name(const char* face)
     return f;
 }
 
-namespace {
+namespace
+{
 
 QFont font_from_log(const LmLogFont& lf, int dh, int dw)
 {
@@ -115,8 +116,8 @@ float FindSystemFontHeight(bool use_minimum, float minimum)
 float FindSystemFontWidth(bool use_minimum, float minimum, bool bold)
 {
     QFontMetricsF fm(menu_font(bold));
-    double w = std::max(fm.horizontalAdvance(QLatin1Char('0')),
-                        fm.horizontalAdvance(QChar(0x00B7))) + 0.5;
+    double w =
+        std::max(fm.horizontalAdvance(QLatin1Char('0')), fm.horizontalAdvance(QChar(0x00B7))) + 0.5;
     if (use_minimum && w < minimum)
         w = minimum;
     return static_cast<float>(w);

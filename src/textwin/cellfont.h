@@ -17,16 +17,15 @@ struct LmLogFont {
 };
 
 struct fonts_glob {
-    LmLogFont cell;      // cell text
-    LmLogFont menu;      // menu font (system menu font)
-    LmLogFont dialog;    // dialog font: Hebrew set, dialog size
-    int is_nt;           // 1 unless "AdvancedNT" turned it off
+    LmLogFont cell;   // cell text
+    LmLogFont menu;   // menu font (system menu font)
+    LmLogFont dialog; // dialog font: Hebrew set, dialog size
+    int is_nt;        // 1 unless "AdvancedNT" turned it off
     std::uint8_t heb_charset;
     char heb_face[32];
     int size_setting;
     int size_flag;
 };
-
 
 struct TLmHebFont {
     QFont Font;

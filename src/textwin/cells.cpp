@@ -19,9 +19,13 @@
 
 constinit LmCellState lm_cell_state;
 
-void lm_cells_reset() { lm_cell_state = LmCellState{}; }
+void lm_cells_reset()
+{
+    lm_cell_state = LmCellState{};
+}
 
-namespace {
+namespace
+{
 constexpr int& align_mode = lm_cell_state.align_mode;
 constexpr int& align_saved = lm_cell_state.align_saved;
 
@@ -31,39 +35,53 @@ void fill_colours()
         return;
     lm_cell_state.colours_filled = true;
     QPalette p = QApplication::palette();
-    const QColor base[19] = {
-        p.color(QPalette::Button), Qt::cyan, Qt::black, Qt::blue, Qt::darkGray, Qt::magenta,
-        Qt::gray, QColor(0, 128, 0), Qt::green, Qt::lightGray, QColor(128, 0, 0),
-        QColor(0, 0, 128), QColor(128, 128, 0), QColor(128, 0, 128), Qt::red,
-        QColor(192, 192, 192), QColor(0, 128, 128), Qt::white, Qt::yellow};
+    const QColor base[19] = {p.color(QPalette::Button),
+                             Qt::cyan,
+                             Qt::black,
+                             Qt::blue,
+                             Qt::darkGray,
+                             Qt::magenta,
+                             Qt::gray,
+                             QColor(0, 128, 0),
+                             Qt::green,
+                             Qt::lightGray,
+                             QColor(128, 0, 0),
+                             QColor(0, 0, 128),
+                             QColor(128, 128, 0),
+                             QColor(128, 0, 128),
+                             Qt::red,
+                             QColor(192, 192, 192),
+                             QColor(0, 128, 128),
+                             Qt::white,
+                             Qt::yellow};
     for (int i = 0; i < 19; ++i)
         VcWin[i] = base[i];
     // The system colours 1-24 in their order, as this platform's palette has them.
     const QColor system[24] = {
-        QColor(0, 128, 128),                 // background (desktop)
-        p.color(QPalette::Highlight),        // active caption
-        p.color(QPalette::Mid),              // inactive caption
-        p.color(QPalette::Window),           // menu
-        p.color(QPalette::Base),             // window
-        p.color(QPalette::Shadow),           // window frame
-        p.color(QPalette::WindowText),       // menu text
-        p.color(QPalette::Text),             // window text
-        p.color(QPalette::HighlightedText),  // caption text
-        p.color(QPalette::Button),           // active border
-        p.color(QPalette::Button),           // inactive border
-        p.color(QPalette::Mid),              // application workspace
-        p.color(QPalette::Highlight),        // highlight
-        p.color(QPalette::HighlightedText),  // highlight text
-        p.color(QPalette::Button),           // button face
-        p.color(QPalette::Dark),             // button shadow
-        p.color(QPalette::PlaceholderText),  // grey text
-        p.color(QPalette::ButtonText),       // button text
-        p.color(QPalette::Light),            // inactive caption text
-        p.color(QPalette::Light),            // button highlight
-        p.color(QPalette::Shadow),           // 3-D dark shadow
-        p.color(QPalette::Midlight),         // 3-D light
-        p.color(QPalette::ToolTipText),      // info text
-        p.color(QPalette::ToolTipBase),      // info background
+        QColor(0, 128, 128),                // background (desktop)
+        p.color(QPalette::Highlight),       // active caption
+        p.color(QPalette::Mid),             // inactive caption
+        p.color(QPalette::Window),          // menu
+        p.color(QPalette::Base),            // window
+        p.color(QPalette::Shadow),          // window frame
+        p.color(QPalette::WindowText),      // menu text
+        p.color(QPalette::Text),            // window text
+        p.color(QPalette::HighlightedText), // caption text
+        p.color(QPalette::Button),          // active border
+        p.color(QPalette::Button),          // inactive border
+        p.color(QPalette::Mid),             // application workspace
+        p.color(QPalette::Highlight),       // highlight
+        p.color(QPalette::HighlightedText), // highlight text
+        p.color(QPalette::Button),          // button face
+        p.color(QPalette::Dark),            // button shadow
+        p.color(QPalette::PlaceholderText), // grey text
+        p.color(QPalette::ButtonText),      // button text
+        p.color(QPalette::Light),           // inactive caption text
+        p.color(QPalette::Light),           // button highlight
+        p.color(QPalette::Shadow),          // 3-D dark shadow
+        p.color(QPalette::Midlight),        // 3-D light
+        p.color(QPalette::ToolTipText),     // info text
+        p.color(QPalette::ToolTipBase),     // info background
     };
     for (int i = 0; i < 24; ++i)
         VcWin[19 + i] = system[i];
@@ -83,8 +101,8 @@ TLabelSay* write_text(QWidget* owner, int row, int col, const char* text, std::u
     if (!owner && !f)
         return nullptr;
     if (!owner || owner == f) {
-        auto* l = new TLabelSay(f, row, col, text, attr, align_mode, f->CharWidth,
-                                f->CharHeight, f->LabelTop, f->LabelLeft, hebrew);
+        auto* l = new TLabelSay(f, row, col, text, attr, align_mode, f->CharWidth, f->CharHeight,
+                                f->LabelTop, f->LabelLeft, hebrew);
         f->AddToErase(l);
         f->LastSayTop = l->y();
         f->LastSayRight = l->x() + l->width();
@@ -294,9 +312,18 @@ int atpush(int mode)
     return align_saved;
 }
 
-void atset(int mode) { align_mode = mode; }
-void atpop() { align_mode = align_saved; }
-int atmode() { return align_mode; }
+void atset(int mode)
+{
+    align_mode = mode;
+}
+void atpop()
+{
+    align_mode = align_saved;
+}
+int atmode()
+{
+    return align_mode;
+}
 
 TLabelSay* atsay(int row, int col, const char* text)
 {
@@ -335,7 +362,10 @@ void watsaya(int wno, int row, int col, const char* text, std::int32_t attr)
     wcurrent = previous;
 }
 
-void watsay(int wno, int row, int col, const char* text) { watsaya(wno, row, col, text, -1); }
+void watsay(int wno, int row, int col, const char* text)
+{
+    watsaya(wno, row, col, text, -1);
+}
 
 int says(const char* text)
 {
@@ -396,7 +426,10 @@ void eraeola(std::uint32_t attr)
     erabox(wcurrent, w.currow, w.curcol, w.currow, w.cols, attr);
 }
 
-void eraeol() { eraeola(normattr); }
+void eraeol()
+{
+    eraeola(normattr);
+}
 
 void erasew(int wno)
 {
@@ -411,7 +444,10 @@ void erasew(int wno)
     }
 }
 
-void erase() { erasew(wcurrent); }
+void erase()
+{
+    erasew(wcurrent);
+}
 
 void erasea(std::uint32_t)
 {
@@ -435,8 +471,8 @@ void blank(char* text)
 
 int urgntmsg(const char* title, const char* text)
 {
-    int L = static_cast<int>(std::max(std::strlen(title ? title : ""),
-                                      std::strlen(text ? text : "")));
+    int L =
+        static_cast<int>(std::max(std::strlen(title ? title : ""), std::strlen(text ? text : "")));
     if (L < 21)
         L = 21;
     int top = 12, bottom = 15, left = 30, right = L + 33;

@@ -59,14 +59,14 @@ class TLmLabel : public QWidget
 {
     Q_OBJECT
 
-public:
+  public:
     // A child of owner, in the cell font when it exists.
     explicit TLmLabel(QWidget* owner);
-    QByteArray Text;            // stored form (code page 862, visual order)
+    QByteArray Text; // stored form (code page 862, visual order)
     Qt::Alignment Align = Qt::AlignHCenter;
-    bool AutoSize = true;       // setText resizes the label to its text
-    bool ParentColours = true;  // no fill; the parent's font and text colour
-    QColor Colour;              // label background
+    bool AutoSize = true;      // setText resizes the label to its text
+    bool ParentColours = true; // no fill; the parent's font and text colour
+    QColor Colour;             // label background
     QColor FontColour;
     // Stores the text, fits the label to it when AutoSize, repaints.
     void setText(const QByteArray& text);
@@ -79,7 +79,7 @@ public:
     // check mark, character 251) by one font height.
     void fitToText();
 
-protected:
+  protected:
     // Fills with Colour unless ParentColours; aligns by Align (a right-aligned
     // label that is not auto-sized drops leading characters until the text
     // fits); a trailing 251 is drawn as a menu check mark.
@@ -91,7 +91,7 @@ class TLabelSay : public TLmLabel
 {
     Q_OBJECT
 
-public:
+  public:
     // owner, row, column, text, attribute, mode, cell width, cell height,
     // top offset, left offset, Hebrew character set.
     // A text "mspt<N>" shows text N of the catalogue (the reference itself when
@@ -103,7 +103,7 @@ public:
     // panel and its window's cols follow).
     TLabelSay(QWidget* owner, int row, int col, const char* text, std::uint32_t attr, int mode,
               float cw, float ch, int topOffset, int leftOffset, bool hebrew);
-    int Row = 0;                // row and column as given (before mirroring)
+    int Row = 0; // row and column as given (before mirroring)
     int Col = 0;
 };
 

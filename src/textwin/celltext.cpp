@@ -1,8 +1,8 @@
 // Conversion of stored cell texts for painting and for reading.
 #include "textwin/celltext.h"
 
-#include "shell/state.h"
 #include "shell/codepage.h"
+#include "shell/state.h"
 
 #include <QChar>
 

@@ -12,9 +12,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QTextBlock>
 
 void lmdrawtext(QPainter& p, const char* text, const QFont& font, QRect* rect, int halign,
@@ -176,8 +176,8 @@ TVcBasePanel::TVcBasePanel(QWidget* parent, const char* caption, int height, int
         setFont(winfo[wno].form->font());
     if (caption && *caption && wisopen(wno) && winfo[wno].form) {
         TWdoForm* f = winfo[wno].form;
-        CaptionLabel = new TLabelSay(this, 1, 0, caption, winfo[wno].sayattr, AT_LEFT,
-                                     f->CharWidth, f->CharHeight, 0, 0, false);
+        CaptionLabel = new TLabelSay(this, 1, 0, caption, winfo[wno].sayattr, AT_LEFT, f->CharWidth,
+                                     f->CharHeight, 0, 0, false);
         CaptionLabel->ParentColours = false;
         CaptionLabel->FontColour = lm_colour(19 + 18); // highlight text
         CaptionLabel->Colour = lm_colour(19 + 2);      // inactive caption
@@ -197,12 +197,13 @@ bool TVcBasePanel::event(QEvent* e)
 
 // ---- choice lists -------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 // Items right-aligned, the focused one in the caption colours.
 class StoredItemDelegate : public QStyledItemDelegate
 {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
     double scale = 1.0;
     void paint(QPainter* p, const QStyleOptionViewItem& option,

@@ -13,15 +13,14 @@ class TLabelSay;
 // 2 centred; valign 0 top, 1 bottom, 2 centred. With setRight the rectangle's
 // right edge becomes left + text width (returned through rect).
 void lmdrawtext(QPainter& painter, const char* text, const QFont& font, QRect* rect, int halign,
-                int valign, const QColor& fg, const QColor& bg, bool setRight,
-                const QRect* fill);
+                int valign, const QColor& fg, const QColor& bg, bool setRight, const QRect* fill);
 
 // Memo with the cell font; clicks record a character position.
 class TLmMemo : public QPlainTextEdit
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TLmMemo(QWidget* owner);
     int clickPos = 0;
     bool (*ClickFilter)(TLmMemo* memo, QEvent* event) = nullptr;
@@ -29,7 +28,7 @@ public:
     void setStoredText(const QByteArray& text);
     bool hasHebrew() const;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -41,7 +40,7 @@ class TLmPanel : public QFrame
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TLmPanel(QWidget* owner);
     QByteArray Caption;
     int Alignment = 2;
@@ -49,7 +48,7 @@ public:
     bool ActiveOptions = false; // an active options panel shifts past its drop-down button
     int DropButtonWidth = 0;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
@@ -58,12 +57,12 @@ class TVcBasePanel : public QFrame
 {
     Q_OBJECT
 
-public:
+  public:
     TVcBasePanel(QWidget* parent, const char* caption, int height, int width, int left, int top,
                  int wno);
     TLabelSay* CaptionLabel = nullptr;
 
-protected:
+  protected:
     bool event(QEvent* event) override;
 };
 
@@ -72,7 +71,7 @@ class TLmComboBox : public QComboBox
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TLmComboBox(QWidget* owner);
     QByteArray ShownText;
     bool ClosedByClick = false;
@@ -82,7 +81,7 @@ public:
     void addStoredItem(const QByteArray& text);
     QByteArray storedItem(int index) const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };
@@ -91,11 +90,11 @@ class TAdvanceLmComboBox : public TLmComboBox
 {
     Q_OBJECT
 
-public:
+  public:
     using TLmComboBox::TLmComboBox;
     int FocusIndex = -1;
 
-protected:
+  protected:
     void focusInEvent(QFocusEvent* event) override;
 };
 
@@ -104,11 +103,11 @@ class TLmListBox : public QListWidget
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TLmListBox(QWidget* owner);
     void addStoredItem(const QByteArray& text);
     QByteArray storedItem(int index) const;
 
-protected:
+  protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };

@@ -1,11 +1,11 @@
 // The fatal-error window: category box, then the framed report, one key.
 #include "textwin/fatalwin.h"
 
+#include "shell/fatal.h"
 #include "shell/texts.h"
 #include "textwin/buttons.h"
 #include "textwin/cells.h"
 #include "textwin/celltext.h"
-#include "shell/fatal.h"
 #include "textwin/keys.h"
 #include "textwin/wdoform.h"
 #include "textwin/window.h"
@@ -14,7 +14,8 @@
 #include <QFrame>
 #include <QMessageBox>
 
-namespace {
+namespace
+{
 
 enum : std::uint32_t { RED = 14, BLACK = 2, BOLD = 0x10000 };
 
@@ -46,8 +47,8 @@ void lm_fatal_window(const LmFatalReport& r)
     vcerrno = 0;
     category_box(r.category);
     int previous = wcurrent;
-    int wno = cbwopen_nocheck(0, 17, 10, 72, lm_text(4045), W_DIALOG | W_SHOWN | W_BORDER, 0, 0,
-                              3, 176);
+    int wno =
+        cbwopen_nocheck(0, 17, 10, 72, lm_text(4045), W_DIALOG | W_SHOWN | W_BORDER, 0, 0, 3, 176);
     if (wno < 0)
         return;
     TWdoForm* f = winfo[wno].form;
@@ -83,4 +84,7 @@ void lm_fatal_window(const LmFatalReport& r)
         wselect(previous);
 }
 
-void lm_install_fatal_window() { lm_set_fatal_presenter(lm_fatal_window); }
+void lm_install_fatal_window()
+{
+    lm_set_fatal_presenter(lm_fatal_window);
+}

@@ -21,7 +21,10 @@
 
 constinit LmGridState lm_grid_state;
 
-void lm_grids_reset() { lm_grid_state = LmGridState{}; }
+void lm_grids_reset()
+{
+    lm_grid_state = LmGridState{};
+}
 
 // Draws every cell through the grid's own routine.
 class TVcGridDelegate : public QStyledItemDelegate

@@ -13,9 +13,13 @@
 
 constinit LmKeyState lm_key_state;
 
-void lm_keys_reset() { lm_key_state = LmKeyState{}; }
+void lm_keys_reset()
+{
+    lm_key_state = LmKeyState{};
+}
 
-namespace {
+namespace
+{
 
 constexpr auto& keyhit_char = lm_key_state.keyhit_char;
 constexpr auto& keyhit_exact = lm_key_state.keyhit_exact;
@@ -50,13 +54,20 @@ int to_oem(char32_t ch)
 int swap_brackets(int c)
 {
     switch (c) {
-    case '(': return ')';
-    case ')': return '(';
-    case '[': return ']';
-    case ']': return '[';
-    case '{': return '}';
-    case '}': return '{';
-    default: return c;
+    case '(':
+        return ')';
+    case ')':
+        return '(';
+    case '[':
+        return ']';
+    case ']':
+        return '[';
+    case '{':
+        return '}';
+    case '}':
+        return '{';
+    default:
+        return c;
     }
 }
 
@@ -172,9 +183,13 @@ void lm_send_keydown(TWdoForm* form, int code)
     keyshiftfrom(code);
 }
 
-void lm_set_key_source(LmKeySource source) { key_source = source; }
+void lm_set_key_source(LmKeySource source)
+{
+    key_source = source;
+}
 
-namespace {
+namespace
+{
 
 void wait_for_key()
 {
@@ -257,7 +272,10 @@ int keystuffsh(int key, int shift)
     return 0;
 }
 
-int keystuff(int key) { return keystuffsh(key, 0); }
+int keystuff(int key)
+{
+    return keystuffsh(key, 0);
+}
 
 void keyset(int key)
 {
@@ -282,7 +300,10 @@ void forceshift(int undo)
     }
 }
 
-bool lm_forced_shift() { return forced_shift; }
+bool lm_forced_shift()
+{
+    return forced_shift;
+}
 
 void lmsetnav(int tab_mode)
 {
@@ -299,11 +320,23 @@ void lmsetnav(int tab_mode)
     }
 }
 
-void hebkb(bool hebrew) { hebrew_layout = hebrew; }
-bool ishebkb() { return hebrew_layout; }
+void hebkb(bool hebrew)
+{
+    hebrew_layout = hebrew;
+}
+bool ishebkb()
+{
+    return hebrew_layout;
+}
 
-int lm_keyqueue_count() { return queued; }
-void lm_keyqueue_clear() { queued = 0; }
+int lm_keyqueue_count()
+{
+    return queued;
+}
+void lm_keyqueue_clear()
+{
+    queued = 0;
+}
 
 void lm_drain_input()
 {
@@ -320,12 +353,18 @@ int lm_vk_from_qt(int k, bool keypad)
         return 0x60 + (k - Qt::Key_0);
     if (keypad) {
         switch (k) {
-        case Qt::Key_Asterisk: return 0x6A;
-        case Qt::Key_Plus: return 0x6B;
-        case Qt::Key_Minus: return 0x6D;
-        case Qt::Key_Period: return 0x6E;
-        case Qt::Key_Slash: return 0x6F;
-        default: break;
+        case Qt::Key_Asterisk:
+            return 0x6A;
+        case Qt::Key_Plus:
+            return 0x6B;
+        case Qt::Key_Minus:
+            return 0x6D;
+        case Qt::Key_Period:
+            return 0x6E;
+        case Qt::Key_Slash:
+            return 0x6F;
+        default:
+            break;
         }
     }
     if (k >= Qt::Key_A && k <= Qt::Key_Z)
@@ -340,65 +379,128 @@ int lm_vk_from_qt(int k, bool keypad)
         return lm_layout_key_for(static_cast<char32_t>(k), &shift, &hebrew);
     }
     switch (k) {
-    case Qt::Key_Escape: return 0x1B;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return 0x09;
-    case Qt::Key_Backspace: return 0x08;
-    case Qt::Key_Return: case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Insert: return 0x2D;
-    case Qt::Key_Delete: return 0x2E;
-    case Qt::Key_Pause: return 0x13;
-    case Qt::Key_Print: case Qt::Key_SysReq: return 0x2C;
-    case Qt::Key_Clear: return 0x0C;
-    case Qt::Key_Home: return 0x24;
-    case Qt::Key_End: return 0x23;
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
-    case Qt::Key_PageUp: return 0x21;
-    case Qt::Key_PageDown: return 0x22;
-    case Qt::Key_Shift: return 0x10;
-    case Qt::Key_Control: return 0x11;
-    case Qt::Key_Alt: case Qt::Key_AltGr: return 0x12;
-    case Qt::Key_CapsLock: return 0x14;
-    case Qt::Key_NumLock: return 0x90;
-    case Qt::Key_ScrollLock: return 0x91;
-    case Qt::Key_Menu: return 0x5D;
-    case Qt::Key_Help: return 0x2F;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_Semicolon: case Qt::Key_Colon: return 0xBA;
-    case Qt::Key_Equal: case Qt::Key_Plus: return 0xBB;
-    case Qt::Key_Comma: case Qt::Key_Less: return 0xBC;
-    case Qt::Key_Minus: case Qt::Key_Underscore: return 0xBD;
-    case Qt::Key_Period: case Qt::Key_Greater: return 0xBE;
-    case Qt::Key_Slash: case Qt::Key_Question: return 0xBF;
-    case Qt::Key_QuoteLeft: case Qt::Key_AsciiTilde: return 0xC0;
-    case Qt::Key_BracketLeft: case Qt::Key_BraceLeft: return 0xDB;
-    case Qt::Key_Backslash: case Qt::Key_Bar: return 0xDC;
-    case Qt::Key_BracketRight: case Qt::Key_BraceRight: return 0xDD;
-    case Qt::Key_Apostrophe: case Qt::Key_QuoteDbl: return 0xDE;
-    case Qt::Key_Exclam: return 0x31;
-    case Qt::Key_At: return 0x32;
-    case Qt::Key_NumberSign: return 0x33;
-    case Qt::Key_Dollar: return 0x34;
-    case Qt::Key_Percent: return 0x35;
-    case Qt::Key_AsciiCircum: return 0x36;
-    case Qt::Key_Ampersand: return 0x37;
-    case Qt::Key_ParenLeft: return 0x39;
-    case Qt::Key_ParenRight: return 0x30;
-    default: return 0;
+    case Qt::Key_Escape:
+        return 0x1B;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 0x09;
+    case Qt::Key_Backspace:
+        return 0x08;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 0x0D;
+    case Qt::Key_Insert:
+        return 0x2D;
+    case Qt::Key_Delete:
+        return 0x2E;
+    case Qt::Key_Pause:
+        return 0x13;
+    case Qt::Key_Print:
+    case Qt::Key_SysReq:
+        return 0x2C;
+    case Qt::Key_Clear:
+        return 0x0C;
+    case Qt::Key_Home:
+        return 0x24;
+    case Qt::Key_End:
+        return 0x23;
+    case Qt::Key_Left:
+        return 0x25;
+    case Qt::Key_Up:
+        return 0x26;
+    case Qt::Key_Right:
+        return 0x27;
+    case Qt::Key_Down:
+        return 0x28;
+    case Qt::Key_PageUp:
+        return 0x21;
+    case Qt::Key_PageDown:
+        return 0x22;
+    case Qt::Key_Shift:
+        return 0x10;
+    case Qt::Key_Control:
+        return 0x11;
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+        return 0x12;
+    case Qt::Key_CapsLock:
+        return 0x14;
+    case Qt::Key_NumLock:
+        return 0x90;
+    case Qt::Key_ScrollLock:
+        return 0x91;
+    case Qt::Key_Menu:
+        return 0x5D;
+    case Qt::Key_Help:
+        return 0x2F;
+    case Qt::Key_Space:
+        return 0x20;
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon:
+        return 0xBA;
+    case Qt::Key_Equal:
+    case Qt::Key_Plus:
+        return 0xBB;
+    case Qt::Key_Comma:
+    case Qt::Key_Less:
+        return 0xBC;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        return 0xBD;
+    case Qt::Key_Period:
+    case Qt::Key_Greater:
+        return 0xBE;
+    case Qt::Key_Slash:
+    case Qt::Key_Question:
+        return 0xBF;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde:
+        return 0xC0;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft:
+        return 0xDB;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar:
+        return 0xDC;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight:
+        return 0xDD;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl:
+        return 0xDE;
+    case Qt::Key_Exclam:
+        return 0x31;
+    case Qt::Key_At:
+        return 0x32;
+    case Qt::Key_NumberSign:
+        return 0x33;
+    case Qt::Key_Dollar:
+        return 0x34;
+    case Qt::Key_Percent:
+        return 0x35;
+    case Qt::Key_AsciiCircum:
+        return 0x36;
+    case Qt::Key_Ampersand:
+        return 0x37;
+    case Qt::Key_ParenLeft:
+        return 0x39;
+    case Qt::Key_ParenRight:
+        return 0x30;
+    default:
+        return 0;
     }
 }
 
-namespace {
+namespace
+{
 
 // Records key-downs of the text windows before any control sees them.
 class KeyRecorder : public QObject
 {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject* target, QEvent* event) override
     {
         if (event->type() != QEvent::KeyPress)
@@ -437,8 +539,8 @@ protected:
                       wdoform_control_takes_keys(focus)))
             return false;
         bool ctrl = shift & SS_CTRL;
-        return vk == 0x79 || (vk == 0x78 && (shift & SS_ALT)) || (ctrl && (vk == 'C' || vk == 'V')) ||
-               vk == 0x09 || vk == 0x0D || vk == 0x1B;
+        return vk == 0x79 || (vk == 0x78 && (shift & SS_ALT)) ||
+               (ctrl && (vk == 'C' || vk == 'V')) || vk == 0x09 || vk == 0x0D || vk == 0x1B;
     }
 };
 

@@ -10,14 +10,46 @@ class TWdoForm;
 // Key codes: 1-255 a character in code page 862 (Ctrl+letter 1-26), 256 and
 // up the keys without a character, named below; 0 no key.
 enum : int {
-    K_BS = 8, K_TAB = 9, K_CTRL_ENTER = 10, K_ENTER = 13, K_ESC = 27,
-    K_SHIFT_TAB = 271, K_F1 = 315, K_F2 = 316, K_F3 = 317, K_F4 = 318, K_F5 = 319,
-    K_F6 = 320, K_F7 = 321, K_F8 = 322, K_F9 = 323, K_F10 = 324, K_F11 = 325,
-    K_HOME = 327, K_UP = 328, K_PGUP = 329, K_LEFT = 331, K_RIGHT = 333, K_END = 335,
-    K_DOWN = 336, K_PGDN = 337, K_INS = 338, K_DEL = 339, K_SHIFT_F1 = 340,
-    K_CTRL_SHIFT_F1 = 350, K_ALT_F1 = 360, K_ALT_F9 = 368, K_COPY = 389, K_PASTE = 390,
-    K_SHIFT_END = 393, K_SHIFT_HOME = 394, K_SHIFT_LEFT = 395, K_SHIFT_UP = 396,
-    K_SHIFT_RIGHT = 397, K_SHIFT_DOWN = 398, K_CTRL_DOWN = 399,
+    K_BS = 8,
+    K_TAB = 9,
+    K_CTRL_ENTER = 10,
+    K_ENTER = 13,
+    K_ESC = 27,
+    K_SHIFT_TAB = 271,
+    K_F1 = 315,
+    K_F2 = 316,
+    K_F3 = 317,
+    K_F4 = 318,
+    K_F5 = 319,
+    K_F6 = 320,
+    K_F7 = 321,
+    K_F8 = 322,
+    K_F9 = 323,
+    K_F10 = 324,
+    K_F11 = 325,
+    K_HOME = 327,
+    K_UP = 328,
+    K_PGUP = 329,
+    K_LEFT = 331,
+    K_RIGHT = 333,
+    K_END = 335,
+    K_DOWN = 336,
+    K_PGDN = 337,
+    K_INS = 338,
+    K_DEL = 339,
+    K_SHIFT_F1 = 340,
+    K_CTRL_SHIFT_F1 = 350,
+    K_ALT_F1 = 360,
+    K_ALT_F9 = 368,
+    K_COPY = 389,
+    K_PASTE = 390,
+    K_SHIFT_END = 393,
+    K_SHIFT_HOME = 394,
+    K_SHIFT_LEFT = 395,
+    K_SHIFT_UP = 396,
+    K_SHIFT_RIGHT = 397,
+    K_SHIFT_DOWN = 398,
+    K_CTRL_DOWN = 399,
 };
 
 // Shift state bits and the bits of a synthesized key code (a virtual-key
@@ -30,30 +62,30 @@ enum : int { SK_SHIFT = 0x10000, SK_ALT = 0x20000, SK_CTRL = 0x40000 };
 // put it back; the navigation mode (lmsetnav) rewrites KS_BACK, KS_NEXT,
 // KS_SENT_BACK and KS_SENT_NEXT.
 enum VcKeySlot : int {
-    KS_FIELD_UP = 0,    // 328 Up: field up
-    KS_FIELD_DOWN = 1,  // 336 Down: field down
-    KS_BACK = 2,        // previous field (Shift+Tab or Tab by the navigation mode)
-    KS_NEXT = 3,        // next field, as Enter (Tab or 371)
-    KS_RIGHT = 4,       // 333: cursor right
-    KS_LEFT = 5,        // 331: cursor left
-    KS_LIST_UP = 6,     // 328: up in a choice list; ends a view-only field
-    KS_LIST_DOWN = 7,   // 336: down in a choice list; ends a view-only field
-    KS_GROUP_NEXT = 8,  // 337 PgDn: next group of fields
-    KS_GROUP_PREV = 9,  // 329 PgUp: previous group of fields
-    KS_BACKSPACE = 18,  // 8: delete left
-    KS_DELETE = 19,     // 339 Del
-    KS_INSERT = 20,     // 338 Ins: insert mode
-    KS_ACCEPT = 21,     // 10 Ctrl+Enter: end the read, keep the values
-    KS_ABORT = 22,      // 368 Alt+F9: end the read, drop the values (screens set Esc)
-    KS_HELP = 23,       // 315 F1
-    KS_PAGE_UP = 24,    // 329
-    KS_PAGE_DOWN = 25,  // 337
-    KS_CHOICES = 26,    // 316 F2: open the choice list
-    KS_DECIMAL2 = 27,   // '/': the second decimal-point key
-    KS_SENT_BACK = 28,  // synthesized code a button sends to go one field back
-    KS_SENT_NEXT = 29,  // synthesized code a button sends to go one field on
-    KS_HOME = 30,       // 327: start of field
-    KS_END = 31,        // 335: end of field
+    KS_FIELD_UP = 0,   // 328 Up: field up
+    KS_FIELD_DOWN = 1, // 336 Down: field down
+    KS_BACK = 2,       // previous field (Shift+Tab or Tab by the navigation mode)
+    KS_NEXT = 3,       // next field, as Enter (Tab or 371)
+    KS_RIGHT = 4,      // 333: cursor right
+    KS_LEFT = 5,       // 331: cursor left
+    KS_LIST_UP = 6,    // 328: up in a choice list; ends a view-only field
+    KS_LIST_DOWN = 7,  // 336: down in a choice list; ends a view-only field
+    KS_GROUP_NEXT = 8, // 337 PgDn: next group of fields
+    KS_GROUP_PREV = 9, // 329 PgUp: previous group of fields
+    KS_BACKSPACE = 18, // 8: delete left
+    KS_DELETE = 19,    // 339 Del
+    KS_INSERT = 20,    // 338 Ins: insert mode
+    KS_ACCEPT = 21,    // 10 Ctrl+Enter: end the read, keep the values
+    KS_ABORT = 22,     // 368 Alt+F9: end the read, drop the values (screens set Esc)
+    KS_HELP = 23,      // 315 F1
+    KS_PAGE_UP = 24,   // 329
+    KS_PAGE_DOWN = 25, // 337
+    KS_CHOICES = 26,   // 316 F2: open the choice list
+    KS_DECIMAL2 = 27,  // '/': the second decimal-point key
+    KS_SENT_BACK = 28, // synthesized code a button sends to go one field back
+    KS_SENT_NEXT = 29, // synthesized code a button sends to go one field on
+    KS_HOME = 30,      // 327: start of field
+    KS_END = 31,       // 335: end of field
     KS_COUNT = 32,
 };
 

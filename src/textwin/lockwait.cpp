@@ -3,10 +3,10 @@
 
 #include "platform/utilities.h"
 #include "shell/exit.h"
+#include "shell/fatal.h"
 #include "shell/texts.h"
 #include "textwin/buttons.h"
 #include "textwin/cells.h"
-#include "shell/fatal.h"
 #include "textwin/keys.h"
 #include "textwin/window.h"
 
@@ -16,9 +16,13 @@
 
 constinit LmLockWaitState lm_lockwait_state;
 
-void lm_lockwait_reset() { lm_lockwait_state = LmLockWaitState{}; }
+void lm_lockwait_reset()
+{
+    lm_lockwait_state = LmLockWaitState{};
+}
 
-namespace {
+namespace
+{
 constexpr int& saved_freeze = lm_lockwait_state.saved_freeze;
 }
 
@@ -40,8 +44,8 @@ void lmlockwait(const char* path, int on)
         compact_path(sfolder, sizeof sfolder, sname, sizeof sname, 50);
         int width = std::max({35, static_cast<int>(std::strlen(sname)) + 4,
                               static_cast<int>(std::strlen(sfolder)) + 5});
-        int wno = cbwopen_nocheck(14, 0, 22, width, nullptr, W_DIALOG | 0x0008 | W_BORDER, 0, 0,
-                                  2, 0);
+        int wno =
+            cbwopen_nocheck(14, 0, 22, width, nullptr, W_DIALOG | 0x0008 | W_BORDER, 0, 0, 2, 0);
         if (wno < 0) {
             lm_fatal("Lockwdo", 1, 0);
             return;

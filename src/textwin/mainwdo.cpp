@@ -17,12 +17,16 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 const LmDisplaySettings display_at_start = {0, 0, 800, 600, false, 1.0f, 0, {}, {}, "", ""};
 }
 LmDisplaySettings lm_display = display_at_start;
 
-void lm_display_reset() { lm_display = display_at_start; }
+void lm_display_reset()
+{
+    lm_display = display_at_start;
+}
 
 void lm_main_caption(const char* caption)
 {
@@ -42,7 +46,8 @@ int wmainopen(int a, int winopts, const char* optionsText, int, int, const char*
     if (opts & WM_OWN_TITLE)
         title = titleText ? titleText : "   ";
     else
-        title = std::string(lm_display.title ? lm_display.title : "") + (titleText ? titleText : "");
+        title =
+            std::string(lm_display.title ? lm_display.title : "") + (titleText ? titleText : "");
     int wno = wopen(0, 0, 24, 79, title.c_str(), W_DIALOG, 0, 0, 0, 0, -1);
     if (wno < 0)
         return -1;
@@ -51,7 +56,8 @@ int wmainopen(int a, int winopts, const char* optionsText, int, int, const char*
     TWdoForm* f = winfo[wno].form;
     std::string caption;
     if (lm_display.title && *lm_display.title)
-        caption = std::string(lm_display.title) + " :" + (lm_display.product ? lm_display.product : "");
+        caption =
+            std::string(lm_display.title) + " :" + (lm_display.product ? lm_display.product : "");
     else
         caption = lm_display.product ? lm_display.product : "";
     f->setCaptionText(caption.c_str());
@@ -92,7 +98,8 @@ int wmainopen(int a, int winopts, const char* optionsText, int, int, const char*
                 size.scale(size.width(), freeH, Qt::KeepAspectRatio);
             f->Wallpaper = new QLabel(f);
             f->Wallpaper->setObjectName("Wallpaper");
-            f->Wallpaper->setPixmap(pic.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            f->Wallpaper->setPixmap(
+                pic.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
             f->Wallpaper->setScaledContents(true);
             int x = (f->width() - size.width()) / 2;
             int y = freeTop + (freeH - size.height()) * 3 / 4;

@@ -48,7 +48,6 @@ struct LmMenuTable {
     int count;
 };
 
-
 // ---- menu styles and records --------------------------------------------
 
 struct LmMenuStyle {

@@ -2,8 +2,8 @@
 // menu tables (kept for the screens that list commands).
 #include "textwin/menu.h"
 
-#include "shell/texts.h"
 #include "shell/fatal.h"
+#include "shell/texts.h"
 #include "textwin/window.h"
 
 #include <algorithm>

@@ -7,9 +7,8 @@
 #include "textwin/wdoform.h"
 #include "textwin/window.h"
 
-int lm_msgwin_open(int top, int left, int bottom, int right, const char* title,
-                   std::uint32_t flags, int attrset, bool centre, const LmMsgLine* lines,
-                   int count)
+int lm_msgwin_open(int top, int left, int bottom, int right, const char* title, std::uint32_t flags,
+                   int attrset, bool centre, const LmMsgLine* lines, int count)
 {
     int wno = cbwopen(top, left, bottom, right, title, flags & ~W_SHOWN, 0, 0, attrset, 0);
     wselect(wno);

@@ -19,14 +19,18 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct Piece {
     QRect rect;
     QString text;
 };
 
-QString label_text(const TLmLabel* l) { return lm_cell_reading_text(l->Text.constData()); }
+QString label_text(const TLmLabel* l)
+{
+    return lm_cell_reading_text(l->Text.constData());
+}
 
 void collect(QWidget* w, QWidget* form, std::vector<Piece>& out)
 {
@@ -60,7 +64,8 @@ void collect(QWidget* w, QWidget* form, std::vector<Piece>& out)
             continue;
         }
         if (auto* cb = qobject_cast<TLmComboBox*>(c)) {
-            out.push_back({r, "<" + lm_cell_reading_text(cb->ShownText.constData()).trimmed() + ">"});
+            out.push_back(
+                {r, "<" + lm_cell_reading_text(cb->ShownText.constData()).trimmed() + ">"});
             continue;
         }
         if (auto* v = qobject_cast<QAbstractItemView*>(c)) {
@@ -85,17 +90,20 @@ void collect(QWidget* w, QWidget* form, std::vector<Piece>& out)
 
 QStringList rows_in_reading_order(std::vector<Piece> pieces, bool rtl)
 {
-    std::sort(pieces.begin(), pieces.end(),
-              [](const Piece& a, const Piece& b) { return a.rect.center().y() < b.rect.center().y(); });
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
+        return a.rect.center().y() < b.rect.center().y();
+    });
     QStringList lines;
     size_t i = 0;
     while (i < pieces.size()) {
         // Pieces whose middles lie within half a line of each other share a row.
         size_t j = i + 1;
         int half = std::max(4, pieces[i].rect.height() / 2);
-        while (j < pieces.size() && pieces[j].rect.center().y() - pieces[i].rect.center().y() <= half)
+        while (j < pieces.size() &&
+               pieces[j].rect.center().y() - pieces[i].rect.center().y() <= half)
             ++j;
-        std::vector<Piece> row(pieces.begin() + static_cast<long>(i), pieces.begin() + static_cast<long>(j));
+        std::vector<Piece> row(pieces.begin() + static_cast<long>(i),
+                               pieces.begin() + static_cast<long>(j));
         std::sort(row.begin(), row.end(), [rtl](const Piece& a, const Piece& b) {
             return rtl ? a.rect.right() > b.rect.right() : a.rect.left() < b.rect.left();
         });
@@ -118,8 +126,8 @@ QString lm_snapshot_text()
         if (!wisopen(wno) || !(winfo[wno].flags & W_SHOWN) || !winfo[wno].form)
             continue;
         TWdoForm* f = winfo[wno].form;
-        QString title = winfo[wno].title ? lm_cell_reading_text(winfo[wno].title).trimmed()
-                                         : QString();
+        QString title =
+            winfo[wno].title ? lm_cell_reading_text(winfo[wno].title).trimmed() : QString();
         if (f->IsMainForm)
             title = f->captionText();
         out << QString("=== window %1: %2").arg(wno).arg(title);

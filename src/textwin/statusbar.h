@@ -11,17 +11,17 @@ class TLmBaseStatusBar : public QFrame
 {
     Q_OBJECT
 
-public:
+  public:
     // colours: one per field or null; widths: relative widths of count fields.
     TLmBaseStatusBar(QWidget* parent, const QColor* colours, const int* widths, int count);
     QList<TLmLabel*> Fields;
     int Unit = 0;
     void layoutFields();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QList<QFrame*> bevels_;
     QList<int> widths_;
 };
@@ -30,7 +30,7 @@ class TLmStatusBar : public TLmBaseStatusBar
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TLmStatusBar(QWidget* parent);
     TLmStatusBar(QWidget* parent, const int* widths, int count);
 };

@@ -16,7 +16,8 @@ TFrmTextMark::TFrmTextMark(QWidget* owner) : QDialog(owner)
         QCheckBox** place;
         const char* caption;
         int y;
-    } boxes[] = {{&chkbxBold, "Bold", 16}, {&chkbxItalic, "Italic", 48}, {&chkbxUnderline, "Underline", 80}};
+    } boxes[] = {
+        {&chkbxBold, "Bold", 16}, {&chkbxItalic, "Italic", 48}, {&chkbxUnderline, "Underline", 80}};
     for (const Box& b : boxes) {
         auto* c = new QCheckBox(QString::fromLatin1(b.caption), this);
         c->setLayoutDirection(Qt::RightToLeft); // the text stands left of the box

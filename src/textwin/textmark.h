@@ -9,7 +9,7 @@ class TFrmTextMark : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TFrmTextMark(QWidget* owner);
     QCheckBox* chkbxBold;
     QCheckBox* chkbxItalic;

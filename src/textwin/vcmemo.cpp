@@ -102,7 +102,8 @@ void TVcMemo::paintEvent(QPaintEvent*)
     p.drawText(left, top + fm.ascent(), lm_cell_paint_text(text_.constData()));
     if (caret_ >= 0 && hasFocus()) {
         const int x = left + advance(caret_);
-        p.fillRect(QRect(x, top, caretInsert_ ? 2 : 1, fm.height()), palette().color(QPalette::Text));
+        p.fillRect(QRect(x, top, caretInsert_ ? 2 : 1, fm.height()),
+                   palette().color(QPalette::Text));
     }
 }
 
@@ -141,7 +142,10 @@ void TVcMemo::mouseReleaseEvent(QMouseEvent* event)
     anchor_ = -1;
 }
 
-void TVcMemo::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+void TVcMemo::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+}
 
 void TVcMemo::focusInEvent(QFocusEvent* event)
 {

@@ -11,7 +11,7 @@ class TVcMemo : public TLmMemo
 {
     Q_OBJECT
 
-public:
+  public:
     // field and table are the entry records the control belongs to.
     TVcMemo(QWidget* owner, void* field, void* table);
     ~TVcMemo() override;
@@ -46,7 +46,7 @@ public:
     // the length right of it.
     int charAt(int x) const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -54,7 +54,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
-private:
+  private:
     int textLeft() const;
     int advance(int chars) const;
 

@@ -14,20 +14,24 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QResizeEvent>
 #include <QEventLoop>
 #include <QFrame>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
 
 constinit LmFormState lm_form_state;
 
-void lm_wdoform_reset() { lm_form_state = LmFormState{}; }
+void lm_wdoform_reset()
+{
+    lm_form_state = LmFormState{};
+}
 
-namespace {
+namespace
+{
 constexpr QString& default_caption = lm_form_state.default_caption;
 constexpr bool& default_caption_set = lm_form_state.default_caption_set;
 } // namespace
@@ -164,8 +168,14 @@ void TWdoForm::ReSizepnlMazav()
         pnlMazav->setGeometry(0, pnlMazav->y(), width(), pnlMazav->height());
 }
 
-void TWdoForm::AddToErase(QWidget* control) { EraseList.append(control); }
-void TWdoForm::RemoveFromErase(QWidget* control) { EraseList.removeOne(control); }
+void TWdoForm::AddToErase(QWidget* control)
+{
+    EraseList.append(control);
+}
+void TWdoForm::RemoveFromErase(QWidget* control)
+{
+    EraseList.removeOne(control);
+}
 
 void TWdoForm::Werase()
 {

@@ -2,8 +2,8 @@
 // with its title panel, bottom button panel and the list of written controls.
 #pragma once
 #include <QList>
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 #include <cstdint>
 
 class QEventLoop;
@@ -32,7 +32,7 @@ class TWdoForm : public QWidget
 {
     Q_OBJECT
 
-public:
+  public:
     // child: embedded in owner's form (it takes owner's metrics).
     TWdoForm(QWidget* owner, Qt::WindowFlags flags, bool child, int wno, WINF* record,
              bool mainForm);
@@ -74,8 +74,8 @@ public:
     // Main window furniture (slots filled by the main window's set-up and by
     // the menu and options-panel layers).
     TLmStatusBar* StatusBar = nullptr;
-    QWidget* MenuSlot = nullptr;     // the menu bar, made by the menu layer
-    QWidget* OptionsSlot = nullptr;  // where the options panels go (the title panel)
+    QWidget* MenuSlot = nullptr;    // the menu bar, made by the menu layer
+    QWidget* OptionsSlot = nullptr; // where the options panels go (the title panel)
     QLabel* Wallpaper = nullptr;
     int BottomGap = 0; // pixels between the bottom panel and the status bar
 
@@ -96,14 +96,14 @@ public:
     int clientWidth() const { return width(); }
     int clientHeight() const { return height(); }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QEventLoop* modalLoop_ = nullptr;
     QString caption_;
     bool activated_ = false;

@@ -113,8 +113,8 @@ int wopen(int top, int left, int bottom, int right, const char* title, std::uint
 int cbwopen_nocheck(int top, int left, int bottom, int right, const char* title,
                     std::uint32_t flags, int vrows, int vcols, int attrset, int fill)
 {
-    int wno = wopen(top, left, bottom, right, title, flags & ~W_SHOWN, vrows, vcols, attrset,
-                    fill, 0);
+    int wno =
+        wopen(top, left, bottom, right, title, flags & ~W_SHOWN, vrows, vcols, attrset, fill, 0);
     if (wno < 0)
         return -1;
     wdoform_place_over_main(winfo[wno].form);
@@ -311,7 +311,10 @@ bool wbound(int wno)
     return firstcol != w.firstcol || firstrow != w.firstrow;
 }
 
-void woff() { wfreeze = 1; }
+void woff()
+{
+    wfreeze = 1;
+}
 
 void won()
 {

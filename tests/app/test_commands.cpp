@@ -3,12 +3,12 @@
 // reader (switching, accelerators, the default command, typed-ahead keys).
 #include "app/commands.h"
 #include "edition_fixture.h"
+#include "shell/codepage.h"
 #include "shell/state.h"
 #include "shell/texts.h"
 #include "test_support.h"
 #include "textwin/cells.h"
 #include "textwin/celltext.h"
-#include "shell/codepage.h"
 #include "textwin/keys.h"
 #include "textwin/mainwdo.h"
 #include "textwin/menu.h"

@@ -1,7 +1,7 @@
 // Both editions driven through script mode like a user: start, open a
 // tender through its gates, and end as each gate says.
-#include "store/record_store.h"
 #include "script_process.h"
+#include "store/record_store.h"
 #include "tender/tender_file.h"
 #include "test_support.h"
 
@@ -19,7 +19,8 @@
 
 #if defined(PRICORA_EXE) && defined(PRICORAH_EXE) && defined(TENDER_TOOL)
 
-namespace {
+namespace
+{
 
 using apptest::Outcome;
 using apptest::run;
@@ -64,20 +65,24 @@ TEST(EndToEnd, EnglishEditionOpensTheDemoAndShowsTheMainWindow)
     QString dir = new_dir();
     QString t = make(dir, "demo", demo(false));
     Outcome r = run(false, dir,
-                "snapshot opening.txt\n"
-                "open " + t + "\n"
-                "snapshot main.txt\n"
-                "screenshot main.png\n"
-                "keys Esc\n");
+                    "snapshot opening.txt\n"
+                    "open " +
+                        t +
+                        "\n"
+                        "snapshot main.txt\n"
+                        "screenshot main.png\n"
+                        "keys Esc\n");
     ASSERT_EQ(r.code, 0) << show(r);
     QString opening = r.file("opening.txt");
     EXPECT_TRUE(opening.contains("[Open tender]")) << opening.toStdString();
     QString main = r.file("main.txt");
-    EXPECT_TRUE(main.startsWith("=== window 1: KG-17/2026 New two-classroom kindergarten : Pricora\n"))
+    EXPECT_TRUE(
+        main.startsWith("=== window 1: KG-17/2026 New two-classroom kindergarten : Pricora\n"))
         << main.toStdString();
     EXPECT_TRUE(main.contains("Issuer: Migdal HaZayit Local Council")) << main.toStdString();
     // Command 1 starts at once; until its screen exists it says so.
-    EXPECT_TRUE(main.contains("=== window 2: \nBill of quantities\nThis command is not available in this build."))
+    EXPECT_TRUE(main.contains(
+        "=== window 2: \nBill of quantities\nThis command is not available in this build."))
         << main.toStdString();
     QImage shot(dir + "/main.png");
     EXPECT_FALSE(shot.isNull());
@@ -92,7 +97,8 @@ TEST(EndToEnd, HebrewEditionOpensTheDemoAndShowsTheMainWindow)
     Outcome r = run(true, dir, "open " + t + ".lrm\nsnapshot main.txt\nkeys Esc\n");
     ASSERT_EQ(r.code, 0) << show(r);
     QString main = r.file("main.txt");
-    EXPECT_TRUE(main.startsWith(QString::fromUtf8("=== window 1: KG-17/2026 "))) << main.toStdString();
+    EXPECT_TRUE(main.startsWith(QString::fromUtf8("=== window 1: KG-17/2026 ")))
+        << main.toStdString();
     EXPECT_TRUE(main.contains(QString::fromUtf8(" : פריקורה\n"))) << main.toStdString();
     EXPECT_TRUE(main.contains(QString::fromUtf8("מגדל הזית"))) << main.toStdString();
 }
@@ -170,7 +176,10 @@ QString from_a_newer_version(const QString& dir)
     return make(dir, "new", src);
 }
 
-QString held_demo(const QString& dir) { return make(dir, "held", demo(false)); }
+QString held_demo(const QString& dir)
+{
+    return make(dir, "held", demo(false));
+}
 
 QString not_a_tender(const QString& dir)
 {
@@ -181,23 +190,34 @@ QString not_a_tender(const QString& dir)
 }
 
 const Gate gates[] = {
-    {"ReadOnlyTenderIsRefusedAndTheOpeningScreenComesBack", read_only,
-     "open %1\nsnapshot refused.txt\nkeys Enter\nsnapshot again.txt\ncancel\n", 0,
+    {"ReadOnlyTenderIsRefusedAndTheOpeningScreenComesBack",
+     read_only,
+     "open %1\nsnapshot refused.txt\nkeys Enter\nsnapshot again.txt\ncancel\n",
+     0,
      {{"refused.txt", {"The tender file cannot be written.\n", "It is read-only or missing.\n"}},
       {"again.txt", {"[Open tender]"}, {"cannot be written"}}},
      true},
-    {"TenderShorterThanItsStampShowsTheSizeMessageAndEnds", shorter_than_its_stamp,
-     "open %1\nsnapshot size.txt\nkeys Enter\n", 0,
+    {"TenderShorterThanItsStampShowsTheSizeMessageAndEnds",
+     shorter_than_its_stamp,
+     "open %1\nsnapshot size.txt\nkeys Enter\n",
+     0,
      {{"size.txt", {"The tender file is incomplete.\n", "Ask the issuer for a new copy.\n"}}}},
-    {"TenderFromANewerVersionShowsTheVersionMessageAndEnds", from_a_newer_version,
-     "open %1\nsnapshot version.txt\nkeys Enter\n", 0,
+    {"TenderFromANewerVersionShowsTheVersionMessageAndEnds",
+     from_a_newer_version,
+     "open %1\nsnapshot version.txt\nkeys Enter\n",
+     0,
      {{"version.txt", {"This tender is from a newer version.\n", "F = ( 2.91,  2.90)"}}}},
-    {"TenderHeldByAnotherProgramShowsTheLockedFileWindowAndEnds", held_demo,
-     "open %1\nsnapshot held.txt\nkeys Enter\n", 0,
+    {"TenderHeldByAnotherProgramShowsTheLockedFileWindowAndEnds",
+     held_demo,
+     "open %1\nsnapshot held.txt\nkeys Enter\n",
+     0,
      {{"held.txt", {"This file is in use:\nheld.lrm\n", "then start Pricora again."}}},
-     false, true},
-    {"FatalErrorShowsItsWindowAndEndsWithMinus99", not_a_tender,
-     "open %1\nsnapshot box.txt\nkeys Enter\nsnapshot fatal.txt\nkeys Enter\n", -99 & 0xff,
+     false,
+     true},
+    {"FatalErrorShowsItsWindowAndEndsWithMinus99",
+     not_a_tender,
+     "open %1\nsnapshot box.txt\nkeys Enter\nsnapshot fatal.txt\nkeys Enter\n",
+     -99 & 0xff,
      {{"box.txt", {"=== message: "}}, {"fatal.txt", {"TENDER FILE ERROR", "czfil (244)"}}}},
 };
 
@@ -225,10 +245,12 @@ TEST_P(Gates, StopTheOpeningAsTheySay)
         const QString text = r.file(look.file);
         for (const char* line : look.has)
             EXPECT_TRUE(text.contains(QString::fromUtf8(line)))
-                << look.file << " lacks \"" << line << "\":\n" << text.toStdString();
+                << look.file << " lacks \"" << line << "\":\n"
+                << text.toStdString();
         for (const char* line : look.lacks)
             EXPECT_FALSE(text.contains(QString::fromUtf8(line)))
-                << look.file << " holds \"" << line << "\":\n" << text.toStdString();
+                << look.file << " holds \"" << line << "\":\n"
+                << text.toStdString();
     }
 }
 
@@ -240,7 +262,10 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, Gates, ::testing::ValuesIn(gates),
 TEST(EndToEnd, ScriptRunningOutOrWrongEndsWith3AndASnapshot)
 {
     QString dir = new_dir();
-    struct { QString script; const char* message; } cases[] = {
+    struct {
+        QString script;
+        const char* message;
+    } cases[] = {
         {"", "ran out while the program waits for a key"},
         {"keys Hyper+Q\n", "line 1: unknown key name Hyper+Q"},
         {"\n# comment\nfrobnicate\n", "line 3: unknown directive frobnicate"},

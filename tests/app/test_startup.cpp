@@ -4,15 +4,15 @@
 #include "app/lm_main.h"
 #include "app/script.h"
 #include "entry/reset_state.h"
+#include "shell/codepage.h"
+#include "shell/state.h"
 #include "shell/texts.h"
+#include "tender/tender_file.h"
 #include "test_support.h"
 #include "textwin/celltext.h"
-#include "shell/codepage.h"
-#include "textwin/snapshot.h"
-#include "shell/state.h"
-#include "tender/tender_file.h"
 #include "textwin/keys.h"
 #include "textwin/mainwdo.h"
+#include "textwin/snapshot.h"
 #include "textwin/wdoform.h"
 #include "textwin/window.h"
 
@@ -21,11 +21,14 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 TEST(Startup, FontSizesFromTheScreenWidth)
 {
-    struct { int width, small_icon, height, cell_width, dialog; } cases[] = {
+    struct {
+        int width, small_icon, height, cell_width, dialog;
+    } cases[] = {
         {1920, 16, -22, 18, 18}, {1280, 16, -22, 18, 18}, {1279, 16, -20, 14, 12},
         {1024, 16, -20, 14, 12}, {801, 16, -20, 14, 12},  {800, 16, -15, 14, 10},
         {800, 20, -15, 14, 8},
@@ -41,8 +44,12 @@ TEST(Startup, FontSizesFromTheScreenWidth)
 
 TEST(Startup, WindowSizeIsRaisedTo800By600AndThenCentred)
 {
-    struct { int aw, ah, w, h, centre; } cases[] = {
-        {1024, 768, 1024, 768, 0}, {640, 480, 800, 600, 1}, {800, 600, 800, 600, 0},
+    struct {
+        int aw, ah, w, h, centre;
+    } cases[] = {
+        {1024, 768, 1024, 768, 0},
+        {640, 480, 800, 600, 1},
+        {800, 600, 800, 600, 0},
         {1024, 500, 1024, 600, 1},
     };
     for (auto& c : cases) {
@@ -62,14 +69,30 @@ TEST(Startup, VersionNumberIsRoundedNotCutDown)
 
 TEST(ScriptKeys, Names)
 {
-    struct { const char* name; int vk, shift; } cases[] = {
-        {"Enter", 0x0D, 0},          {"Esc", 0x1B, 0},          {"Tab", 9, 0},
-        {"Shift+Tab", 9, SS_SHIFT},  {"F1", 0x70, 0},           {"F11", 0x7A, 0},
-        {"Shift+F8", 0x77, SS_SHIFT}, {"Ctrl+Shift+F8", 0x77, SS_SHIFT | SS_CTRL},
-        {"Alt+F9", 0x78, SS_ALT},    {"Up", 0x26, 0},           {"PgDn", 0x22, 0},
-        {"Ins", 0x2D, 0},            {"Del", 0x2E, 0},          {"Backspace", 8, 0},
-        {"Ctrl+Enter", 0x0D, SS_CTRL}, {"Shift+Esc", 0x1B, SS_SHIFT}, {"Ctrl+C", 'C', SS_CTRL},
-        {"a", 'A', 0},               {"1", '1', 0},             {"/", 0xBF, 0},
+    struct {
+        const char* name;
+        int vk, shift;
+    } cases[] = {
+        {"Enter", 0x0D, 0},
+        {"Esc", 0x1B, 0},
+        {"Tab", 9, 0},
+        {"Shift+Tab", 9, SS_SHIFT},
+        {"F1", 0x70, 0},
+        {"F11", 0x7A, 0},
+        {"Shift+F8", 0x77, SS_SHIFT},
+        {"Ctrl+Shift+F8", 0x77, SS_SHIFT | SS_CTRL},
+        {"Alt+F9", 0x78, SS_ALT},
+        {"Up", 0x26, 0},
+        {"PgDn", 0x22, 0},
+        {"Ins", 0x2D, 0},
+        {"Del", 0x2E, 0},
+        {"Backspace", 8, 0},
+        {"Ctrl+Enter", 0x0D, SS_CTRL},
+        {"Shift+Esc", 0x1B, SS_SHIFT},
+        {"Ctrl+C", 'C', SS_CTRL},
+        {"a", 'A', 0},
+        {"1", '1', 0},
+        {"/", 0xBF, 0},
     };
     for (auto& c : cases) {
         int vk = 0, shift = 0;
@@ -165,9 +188,9 @@ TEST(ExitHandler, FloppyTenderIsRemindedBeforeTheMainWindowCloses)
     lm_set_key_source(nullptr);
     // The main window was still there (its status bar shows).
     EXPECT_TRUE(floppy_screen.contains("=== status:")) << floppy_screen.toStdString();
-    EXPECT_TRUE(floppy_screen.contains("=== window 2: " +
-                                       lm_cell_reading_text(lm_text(1745)).trimmed() + "\n" +
-                                       lm_cell_reading_text(lm_text(1746)).trimmed()))
+    EXPECT_TRUE(
+        floppy_screen.contains("=== window 2: " + lm_cell_reading_text(lm_text(1745)).trimmed() +
+                               "\n" + lm_cell_reading_text(lm_text(1746)).trimmed()))
         << floppy_screen.toStdString();
     EXPECT_EQ(VcMainWdo, 0);
     lm_reset_state();

@@ -1,19 +1,20 @@
 // The record store's windows as the user sees them: the damaged-index
 // message and the locked-file wait (the store itself ends the program).
 #include "app/ui_hooks.h"
-#include "store/store_ui.h"
 #include "edition_fixture.h"
+#include "shell/codepage.h"
 #include "shell/state.h"
 #include "shell/texts.h"
+#include "store/store_ui.h"
 #include "test_support.h"
-#include "shell/codepage.h"
 #include "textwin/keys.h"
 #include "textwin/snapshot.h"
 #include "textwin/window.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 QString seen;
 int answers = 0;
@@ -25,8 +26,9 @@ bool look_and_answer()
     return true;
 }
 
-class StoreWindows : public testsupport::EnglishEdition {
-protected:
+class StoreWindows : public testsupport::EnglishEdition
+{
+  protected:
     void SetUp() override
     {
         EnglishEdition::SetUp();

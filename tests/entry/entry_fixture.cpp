@@ -2,11 +2,11 @@
 #include "entry_fixture.h"
 
 #include "entry/reset_state.h"
+#include "shell/codepage.h"
 #include "shell/state.h"
 #include "textwin/cellfont.h"
-#include "textwin/clipboard.h"
-#include "shell/codepage.h"
 #include "textwin/cells.h"
+#include "textwin/clipboard.h"
 #include "textwin/keys.h"
 #include "textwin/vcmemo.h"
 #include "textwin/window.h"
@@ -15,9 +15,11 @@
 
 #include <cstdlib>
 
-namespace entrytest {
+namespace entrytest
+{
 
-namespace {
+namespace
+{
 
 Fixture* running = nullptr;
 
@@ -122,7 +124,10 @@ std::string u(const std::string& s)
     return r;
 }
 
-Fixture* current() { return running; }
+Fixture* current()
+{
+    return running;
+}
 
 void Fixture::open(int edition)
 {
@@ -164,7 +169,10 @@ void Fixture::type(const std::string& text)
         ASSERT_EQ(keystuff(c), 0);
 }
 
-TVcMemo* Fixture::memo(const GetField* f) { return qobject_cast<TVcMemo*>(f->control); }
+TVcMemo* Fixture::memo(const GetField* f)
+{
+    return qobject_cast<TVcMemo*>(f->control);
+}
 
 std::string Fixture::shown(const GetField* f)
 {

@@ -11,7 +11,8 @@
 
 class TVcMemo;
 
-namespace entrytest {
+namespace entrytest
+{
 
 // A key that, read from the queue, records a snapshot of the table's current
 // field and then acts as the accept key.
@@ -48,8 +49,9 @@ std::string clipboard(unsigned format);
 std::string b(const char* s);
 std::string u(const std::string& s);
 
-class Fixture {
-public:
+class Fixture
+{
+  public:
     // edition 1 English, 0 Hebrew.
     void open(int edition);
     void close();

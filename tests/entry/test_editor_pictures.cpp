@@ -5,9 +5,9 @@
 
 #include "entry/getfield.h"
 #include "entry/readgets.h"
+#include "shell/codepage.h"
 #include "textwin/cells.h"
 #include "textwin/clipboard.h"
-#include "shell/codepage.h"
 #include "textwin/grid.h"
 #include "textwin/keys.h"
 #include "textwin/vcmemo.h"

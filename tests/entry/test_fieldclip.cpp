@@ -4,9 +4,9 @@
 
 #include "entry/getfield.h"
 #include "entry/readgets.h"
+#include "shell/codepage.h"
 #include "textwin/cells.h"
 #include "textwin/clipboard.h"
-#include "shell/codepage.h"
 #include "textwin/keys.h"
 #include "textwin/vcmemo.h"
 
@@ -20,10 +20,12 @@
 
 using namespace entrytest;
 
-namespace {
+namespace
+{
 
-class FieldClip : public ::testing::TestWithParam<int> {
-protected:
+class FieldClip : public ::testing::TestWithParam<int>
+{
+  protected:
     void SetUp() override { fx.open(GetParam()); }
     void TearDown() override { fx.close(); }
 
@@ -33,7 +35,7 @@ protected:
         textvar = b(text ? text : "");
         integer = static_cast<std::int32_t>(number);
         real = number;
-        void* var = kind == GF_TEXT ? static_cast<void*>(textvar.data())
+        void* var = kind == GF_TEXT      ? static_cast<void*>(textvar.data())
                     : kind == GF_INTEGER ? static_cast<void*>(&integer)
                                          : static_cast<void*>(&real);
         EXPECT_EQ(addget(fx.table, -1, 2, 2, var, picture, nullptr, nullptr, nullptr, VC_DEFAULT,
@@ -47,7 +49,6 @@ protected:
     std::int32_t integer = 0;
     double real = 0;
 };
-
 
 TEST_P(FieldClip, CopyTakesTheTrimmedNumberOrTheWholeText)
 {
@@ -91,7 +92,8 @@ TEST_P(FieldClip, PasteStoresByTheFieldsKind)
         int level;
         const char* buf;
     } rows[] = {
-        {"template: left-aligned", GF_TEXT, "xxxxxxxx", "________", "abc", lm_string, 0, "abc_____"},
+        {"template: left-aligned", GF_TEXT, "xxxxxxxx", "________", "abc", lm_string, 0,
+         "abc_____"},
         {"right to left: right-aligned", GF_TEXT, "hhhhhh", "______", "\x80\x81", lm_string, 0,
          "____\x80\x81"},
         {"too long: trimmed, then cut", GF_TEXT, "xxxx", "____", "  abcdefgh  ", lm_string, 0,
@@ -129,16 +131,56 @@ TEST_P(FieldClip, MouseSelectionIsDeletedFirst)
         const char* buf;
         int curPos;
     } rows[] = {
-        {"template: backspace blanks the selection", GF_TEXT, "xxxxx", "abcde", 0, 1, 2,
-         {8, K_LOOK}, "a__de", 1},
-        {"template: a typed character replaces it", GF_TEXT, "xxxxx", "abcde", 0, 1, 2,
-         {'z', K_LOOK}, "az_de", 2},
-        {"right to left: the rest closes up from the right", GF_TEXT, "hhhhh", "abcde", 0, 1, 2,
-         {8, K_LOOK}, "__ade", 2},
-        {"numeric: the rest is the number", GF_REAL, "#####.##", nullptr, 12345, 0, 2,
-         {8, K_LOOK}, "__345.00", 4},
-        {"numeric: a digit after the deletion", GF_REAL, "#####.##", nullptr, 12345, 0, 2,
-         {'9', K_LOOK}, "_3459.00", 4},
+        {"template: backspace blanks the selection",
+         GF_TEXT,
+         "xxxxx",
+         "abcde",
+         0,
+         1,
+         2,
+         {8, K_LOOK},
+         "a__de",
+         1},
+        {"template: a typed character replaces it",
+         GF_TEXT,
+         "xxxxx",
+         "abcde",
+         0,
+         1,
+         2,
+         {'z', K_LOOK},
+         "az_de",
+         2},
+        {"right to left: the rest closes up from the right",
+         GF_TEXT,
+         "hhhhh",
+         "abcde",
+         0,
+         1,
+         2,
+         {8, K_LOOK},
+         "__ade",
+         2},
+        {"numeric: the rest is the number",
+         GF_REAL,
+         "#####.##",
+         nullptr,
+         12345,
+         0,
+         2,
+         {8, K_LOOK},
+         "__345.00",
+         4},
+        {"numeric: a digit after the deletion",
+         GF_REAL,
+         "#####.##",
+         nullptr,
+         12345,
+         0,
+         2,
+         {'9', K_LOOK},
+         "_3459.00",
+         4},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -188,8 +230,8 @@ TEST_P(FieldClip, AClickPlacesTheCursor)
         const char* buf;
         int curPos;
     } rows[] = {
-        {"template: typing goes where the click was", GF_TEXT, "xxxxx", "abcde", 0, 3, 'z',
-         "abcze", 4},
+        {"template: typing goes where the click was", GF_TEXT, "xxxxx", "abcde", 0, 3, 'z', "abcze",
+         4},
         {"template: a click on a literal takes the next position", GF_TEXT, "99/99", "12/34", 0, 2,
          '7', "12/74", 4},
         {"right to left: typing goes in at the click", GF_TEXT, "hhhhh", "\x80\x81\x82__", 0, 3,

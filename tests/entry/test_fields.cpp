@@ -21,10 +21,12 @@
 
 using namespace entrytest;
 
-namespace {
+namespace
+{
 
-class Fields : public ::testing::TestWithParam<int> {
-protected:
+class Fields : public ::testing::TestWithParam<int>
+{
+  protected:
     void SetUp() override { fx.open(GetParam()); }
     void TearDown() override { fx.close(); }
     Fixture fx;
@@ -49,8 +51,8 @@ TEST_P(Fields, DeclarationsBuildBufferPictureTypeAndWidth)
     const std::string twenty(20, '#');
     const DeclareCase cases[] = {
         {"text without picture: three x", GF_TEXT, nullptr, "abc", 0, -1, 3, "xxx", 0, 3, "abc"},
-        {"text cut to the width", GF_TEXT, "xxxxxxxxxx", "abcdefghij", 0, 4, 10, "xxxxxxxxxx", 0,
-         4, "abcd"},
+        {"text cut to the width", GF_TEXT, "xxxxxxxxxx", "abcdefghij", 0, 4, 10, "xxxxxxxxxx", 0, 4,
+         "abcd"},
         {"right-to-left picture", GF_TEXT, "hhhhh", "__\x81\x80_", 0, -1, 5, "hhhhh", 2, 5,
          "  \x81\x80 "},
         {"first # makes it numeric", GF_TEXT, "##h", "___", 0, -1, 3, "##h", 1, 3, nullptr},
@@ -59,19 +61,19 @@ TEST_P(Fields, DeclarationsBuildBufferPictureTypeAndWidth)
          "    42"},
         {"integer overflow shows six *", GF_INTEGER, nullptr, nullptr, 1234567, -1, 6, "######", 1,
          99, "******"},
-        {"real without picture: twenty #", GF_REAL, nullptr, nullptr, 3.5, -1, 20, twenty.c_str(), 1,
-         99, nullptr},
+        {"real without picture: twenty #", GF_REAL, nullptr, nullptr, 3.5, -1, 20, twenty.c_str(),
+         1, 99, nullptr},
         {"real truncated to the picture", GF_REAL, "###.##", nullptr, 2.999, -1, 6, "###.##", 1, 99,
          "  2.99"},
-        {"template literals in place", GF_TEXT, "99/99/9999", "01/02/2026", 0, -1, 10,
-         "99/99/9999", 0, 10, "01/02/2026"},
+        {"template literals in place", GF_TEXT, "99/99/9999", "01/02/2026", 0, -1, 10, "99/99/9999",
+         0, 10, "01/02/2026"},
     };
     for (const DeclareCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string text = c.text ? b(c.text) : "";
         std::int32_t integer = static_cast<std::int32_t>(c.number);
         double real = c.number;
-        void* var = c.kind == GF_TEXT ? static_cast<void*>(text.data())
+        void* var = c.kind == GF_TEXT      ? static_cast<void*>(text.data())
                     : c.kind == GF_INTEGER ? static_cast<void*>(&integer)
                                            : static_cast<void*>(&real);
         ASSERT_EQ(addget(fx.table, -1, 1, 1, var, c.picture, nullptr, nullptr, nullptr, VC_DEFAULT,
@@ -120,8 +122,8 @@ TEST_P(Fields, AccessLevelFiftyThree)
     const struct {
         int level;
         bool edit, see;
-    } rows[] = {{55, true, true}, {53, true, true}, {50, true, false}, {44, false, true},
-                {13, false, true}, {0, false, false}};
+    } rows[] = {{55, true, true},  {53, true, true},  {50, true, false},
+                {44, false, true}, {13, false, true}, {0, false, false}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.level);
         userlevel = r.level;
@@ -188,14 +190,14 @@ TEST_P(Fields, TablesNamesAndClearing)
     EXPECT_EQ(clrgets(t), -1);
     EXPECT_EQ(vcerrno, VCE_BADTABLE);
     char text[4] = "abc";
-    EXPECT_EQ(addget(t, -1, 1, 1, text, nullptr, nullptr, nullptr, nullptr, VC_DEFAULT,
-                     VC_DEFAULT, -1, GF_TEXT, nullptr, nullptr, nullptr),
+    EXPECT_EQ(addget(t, -1, 1, 1, text, nullptr, nullptr, nullptr, nullptr, VC_DEFAULT, VC_DEFAULT,
+                     -1, GF_TEXT, nullptr, nullptr, nullptr),
               -1);
     t->magic = GETTABLE_MAGIC;
 
     const int before = vcalocnt;
-    ASSERT_EQ(addget(t, -1, 1, 1, text, nullptr, nullptr, nullptr, nullptr, VC_DEFAULT,
-                     VC_DEFAULT, -1, GF_TEXT, nullptr, nullptr, nullptr),
+    ASSERT_EQ(addget(t, -1, 1, 1, text, nullptr, nullptr, nullptr, nullptr, VC_DEFAULT, VC_DEFAULT,
+                     -1, GF_TEXT, nullptr, nullptr, nullptr),
               0);
     EXPECT_EQ(vcalocnt - before, 4) << "field, buffer, generated picture, shown text";
     TVcMemo* m = Fixture::memo(t->first);
@@ -234,11 +236,11 @@ TEST_P(Fields, StoreAndSetValues)
     ASSERT_EQ(addget(fx.table, -1, 2, 1, &integer, "-#####", nullptr, nullptr, nullptr, VC_DEFAULT,
                      VC_DEFAULT, -1, GF_INTEGER, nullptr, nullptr, nullptr),
               0);
-    ASSERT_EQ(addget(fx.table, -1, 3, 1, &real, "##,###.##", nullptr, nullptr, nullptr,
-                     VC_DEFAULT, VC_DEFAULT, -1, GF_REAL, nullptr, nullptr, nullptr),
+    ASSERT_EQ(addget(fx.table, -1, 3, 1, &real, "##,###.##", nullptr, nullptr, nullptr, VC_DEFAULT,
+                     VC_DEFAULT, -1, GF_REAL, nullptr, nullptr, nullptr),
               0);
-    ASSERT_EQ(addget(fx.table, -1, 4, 1, &dollars, "-###$##", nullptr, nullptr, nullptr,
-                     VC_DEFAULT, VC_DEFAULT, -1, GF_REAL, nullptr, nullptr, nullptr),
+    ASSERT_EQ(addget(fx.table, -1, 4, 1, &dollars, "-###$##", nullptr, nullptr, nullptr, VC_DEFAULT,
+                     VC_DEFAULT, -1, GF_REAL, nullptr, nullptr, nullptr),
               0);
     GetField* ft = fx.table->first;
     GetField* fi = ft->next;

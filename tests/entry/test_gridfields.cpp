@@ -6,9 +6,9 @@
 
 #include "entry/getfield.h"
 #include "entry/readgets.h"
+#include "shell/codepage.h"
 #include "textwin/cells.h"
 #include "textwin/clipboard.h"
-#include "shell/codepage.h"
 #include "textwin/controls.h"
 #include "textwin/grid.h"
 #include "textwin/keys.h"
@@ -31,7 +31,8 @@
 
 using namespace entrytest;
 
-namespace {
+namespace
+{
 
 constexpr int ENTER = 13, ACCEPT = 10, DEL = 339, BS = 8;
 
@@ -75,8 +76,9 @@ int act_filter(int key)
     return chained ? chained(key) : key;
 }
 
-class GridFields : public ::testing::TestWithParam<int> {
-protected:
+class GridFields : public ::testing::TestWithParam<int>
+{
+  protected:
     void SetUp() override
     {
         open();
@@ -199,17 +201,28 @@ TEST_P(GridFields, AClickOnAnotherFieldWalksThereCheckingTheFieldsBetween)
         int clicked; // 1-based field clicked (its cell)
         std::vector<int> refuse;
         const char* visits;
-        int state;        // target state right after the click
-        int stopsOn;      // 1-based field the read is on after the walk
+        int state;                  // target state right after the click
+        int stopsOn;                // 1-based field the read is on after the walk
         std::vector<int> validated; // per field, the accept's own included
     } rows[] = {
-        {"forward from the window field over the grid", 1, 4, {0, 0, 0, 0}, "1234", 1, 4,
+        {"forward from the window field over the grid",
+         1,
+         4,
+         {0, 0, 0, 0},
+         "1234",
+         1,
+         4,
          {1, 1, 1, 1}},
         {"forward within the grid", 2, 4, {0, 0, 0, 0}, "234", 1, 4, {0, 1, 1, 1}},
         {"backward to the first grid field", 4, 2, {0, 0, 0, 0}, "432", -1, 2, {0, 1, 1, 1}},
-        {"a refusal on the way ends the walk there", 2, 4, {0, 0, 1, 0}, "23", 1, 3,
-         {0, 1, 2, 0}},
-        {"backward from the grid to the window field", 3, 1, {0, 0, 0, 0}, "321", -1, 1,
+        {"a refusal on the way ends the walk there", 2, 4, {0, 0, 1, 0}, "23", 1, 3, {0, 1, 2, 0}},
+        {"backward from the grid to the window field",
+         3,
+         1,
+         {0, 0, 0, 0},
+         "321",
+         -1,
+         1,
          {1, 1, 1, 0}},
     };
     for (const auto& r : rows) {
@@ -385,18 +398,53 @@ TEST_P(GridFields, AClickInTheFieldBeingReadPlacesItsCursor)
         std::vector<int> keys;
         const char* buf;
     } rows[] = {
-        {"template, left-aligned cell", GF_TEXT, "xxxxxx", "abcdef", 0, GD_LTR, 3, {'X'},
+        {"template, left-aligned cell", GF_TEXT, "xxxxxx", "abcdef", 0, GD_LTR, 3, {'X'}, "abcXef"},
+        {"template, right-aligned cell",
+         GF_TEXT,
+         "xxxxxx",
+         "abcdef",
+         0,
+         GD_RTL,
+         3,
+         {'X'},
          "abcXef"},
-        {"template, right-aligned cell", GF_TEXT, "xxxxxx", "abcdef", 0, GD_RTL, 3, {'X'},
-         "abcXef"},
-        {"template: a click on a literal takes the next input", GF_TEXT, "99/99", "12/34", 0,
-         GD_LTR, 2, {'7'}, "12/74"},
-        {"right to left: inserted at the clicked character", GF_TEXT, "hhhhhh", "__cdef", 0,
-         GD_RTL, 3, {0x80}, "_cd\x80" "ef"},
-        {"number: a click in the decimals types there", GF_REAL, "#####.##", nullptr, 123.45,
-         GD_RTL, 6, {'9'}, "__123.95"},
-        {"number: delete takes the clicked digit", GF_REAL, "#####.##", nullptr, 123.45, GD_LTR, 3,
-         {DEL}, "___13.45"},
+        {"template: a click on a literal takes the next input",
+         GF_TEXT,
+         "99/99",
+         "12/34",
+         0,
+         GD_LTR,
+         2,
+         {'7'},
+         "12/74"},
+        {"right to left: inserted at the clicked character",
+         GF_TEXT,
+         "hhhhhh",
+         "__cdef",
+         0,
+         GD_RTL,
+         3,
+         {0x80},
+         "_cd\x80"
+         "ef"},
+        {"number: a click in the decimals types there",
+         GF_REAL,
+         "#####.##",
+         nullptr,
+         123.45,
+         GD_RTL,
+         6,
+         {'9'},
+         "__123.95"},
+        {"number: delete takes the clicked digit",
+         GF_REAL,
+         "#####.##",
+         nullptr,
+         123.45,
+         GD_LTR,
+         3,
+         {DEL},
+         "___13.45"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -484,10 +532,10 @@ TEST_P(GridFields, TheGridsSelectionIsDeletedFromTheField)
         const char* buf;
         const char* shown;
     } rows[] = {
-        {"template: the selected positions blank", GF_TEXT, "xxxxxxxx", "abcdefgh", 0, GD_LTR, 2,
-         5, DEL, "ab___fgh", "ab___fgh"},
-        {"template, right-aligned cell: counted from the right", GF_TEXT, "xxxxxxxx", "abcdefgh",
-         0, GD_RTL, 1, 3, BS, "abcde__h", "abcde__h"},
+        {"template: the selected positions blank", GF_TEXT, "xxxxxxxx", "abcdefgh", 0, GD_LTR, 2, 5,
+         DEL, "ab___fgh", "ab___fgh"},
+        {"template, right-aligned cell: counted from the right", GF_TEXT, "xxxxxxxx", "abcdefgh", 0,
+         GD_RTL, 1, 3, BS, "abcde__h", "abcde__h"},
         {"template: a typed character replaces the selection", GF_TEXT, "xxxxxxxx", "abcdefgh", 0,
          GD_LTR, 5, 2, 'X', "abX__fgh", "abX__fgh"},
         {"right to left: the text closes up to the right", GF_TEXT, "hhhhhhhh", "__abcdef", 0,
@@ -498,8 +546,8 @@ TEST_P(GridFields, TheGridsSelectionIsDeletedFromTheField)
          "___14.50", "___14.50"},
         {"number: a selected point stays", GF_REAL, "#,###.##", nullptr, 1234.5, GD_LTR, 4, 7, BS,
          "__123.00", "__123.00"},
-        {"number, right-aligned cell: counted from the right", GF_REAL, "#,###.##", nullptr,
-         1234.5, GD_RTL, 3, 5, DEL, "___12.50", "___12.50"},
+        {"number, right-aligned cell: counted from the right", GF_REAL, "#,###.##", nullptr, 1234.5,
+         GD_RTL, 3, 5, DEL, "___12.50", "___12.50"},
         {"an empty selection deletes nothing", GF_TEXT, "xxxxxxxx", "abcdefgh", 0, GD_LTR, 3, 3,
          DEL, "abcdefgh", "abcdefgh"},
         {"a blank field deletes nothing", GF_TEXT, "xxxx", "____", 0, GD_LTR, 0, 1, DEL, "____",
@@ -650,8 +698,8 @@ TEST_P(GridFields, ClipboardKeysWorkOnTheGridsSelection)
     } rows[] = {
         {"number: copies the selected part", GF_REAL, "#####.##", nullptr, 1234.5, GD_LTR, 1, 3,
          K_COPY, nullptr, LM_CF_TEXT, "12", nullptr},
-        {"number, right-aligned cell: counted from the right", GF_REAL, "#####.##", nullptr,
-         1234.5, GD_RTL, 0, 2, K_COPY, nullptr, LM_CF_TEXT, "50", nullptr},
+        {"number, right-aligned cell: counted from the right", GF_REAL, "#####.##", nullptr, 1234.5,
+         GD_RTL, 0, 2, K_COPY, nullptr, LM_CF_TEXT, "50", nullptr},
         {"number without a selection: the trimmed buffer", GF_REAL, "#####.##", nullptr, 1234.5,
          GD_LTR, -1, -1, K_COPY, nullptr, LM_CF_TEXT, "1234.50", nullptr},
         {"text: the whole buffer all the same", GF_TEXT, "xxxxxx", "abcdef", 0, GD_LTR, 1, 3,

@@ -11,11 +11,11 @@
 #include "textwin/wdoform.h"
 #include "textwin/window.h"
 
-#include <QApplication>
-#include <QStringList>
 #include "textwin/controls.h"
+#include <QApplication>
 #include <QFocusEvent>
 #include <QMouseEvent>
+#include <QStringList>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -23,7 +23,8 @@
 
 using namespace entrytest;
 
-namespace {
+namespace
+{
 
 constexpr int BACK = 271, NEXT = 9, ENTER = 13, ACCEPT = 10, ABORT = 368, ESC = 27;
 constexpr int N = 4;
@@ -56,34 +57,131 @@ struct LoopCase {
 };
 
 const LoopCase cases[] = {
-    {"Enter through all fields ends with 13", {'a', ENTER, ENTER, ENTER, ENTER}, 13, "1234",
-     {1, 1, 1, 1}, true, 0, ABORT, {0, 0, 0, 0}, 0},
-    {"next on the last field also returns 13", {NEXT, NEXT, NEXT, 'a', NEXT}, 13, "1234",
-     {1, 1, 1, 1}, true, 0, ABORT, {0, 0, 0, 0}, 0},
-    {"back on the first field reads it again", {BACK, 'a', ENTER, ENTER, ENTER, ENTER}, 13,
-     "11234", {2, 1, 1, 1}, true, 0, ABORT, {0, 0, 0, 0}, 0},
-    {"back returns to the field before", {ENTER, BACK, 'a', ENTER, ENTER, ENTER, ENTER}, 13,
-     "121234", {2, 2, 1, 1}, true, 0, ABORT, {0, 0, 0, 0}, 0},
-    {"abort ends at once, unvalidated, nothing stored", {ENTER, 'a', ABORT}, ABORT, "12",
-     {1, 0, 0, 0}, false, 0, ABORT, {0, 0, 0, 0}, 0},
-    {"Esc as the abort key for one read", {'a', ENTER, ESC}, ESC, "12", {1, 0, 0, 0}, false, 0,
-     ESC, {0, 0, 0, 0}, 0},
-    {"accept validates only the current field and stores all", {'a', ENTER, ACCEPT}, ACCEPT,
-     "12", {1, 1, 0, 0}, true, 0, ABORT, {0, 0, 0, 0}, 0},
-    {"a refused value keeps the user in the field", {'a', ACCEPT, ACCEPT}, ACCEPT, "1",
-     {2, 0, 0, 0}, true, 0, ABORT, {1, 0, 0, 0}, 0},
-    {"abort is not validated even when refusing", {'a', ABORT}, ABORT, "1", {0, 0, 0, 0}, false,
-     0, ABORT, {5, 0, 0, 0}, 0},
-    {"start on the last field, back goes to the one before", {BACK, 'a', ENTER, ENTER}, 13,
-     "434", {0, 0, 1, 2}, true, 4, ABORT, {0, 0, 0, 0}, 0},
-    {"next window group with one window beeps and stays", {K_PGDN, 'a', ACCEPT}, ACCEPT, "11",
-     {2, 0, 0, 0}, true, 0, ABORT, {0, 0, 0, 0}, 1},
-    {"previous window group with one window beeps and stays", {K_PGUP, 'a', ACCEPT}, ACCEPT, "11",
-     {2, 0, 0, 0}, true, 0, ABORT, {0, 0, 0, 0}, 1},
+    {"Enter through all fields ends with 13",
+     {'a', ENTER, ENTER, ENTER, ENTER},
+     13,
+     "1234",
+     {1, 1, 1, 1},
+     true,
+     0,
+     ABORT,
+     {0, 0, 0, 0},
+     0},
+    {"next on the last field also returns 13",
+     {NEXT, NEXT, NEXT, 'a', NEXT},
+     13,
+     "1234",
+     {1, 1, 1, 1},
+     true,
+     0,
+     ABORT,
+     {0, 0, 0, 0},
+     0},
+    {"back on the first field reads it again",
+     {BACK, 'a', ENTER, ENTER, ENTER, ENTER},
+     13,
+     "11234",
+     {2, 1, 1, 1},
+     true,
+     0,
+     ABORT,
+     {0, 0, 0, 0},
+     0},
+    {"back returns to the field before",
+     {ENTER, BACK, 'a', ENTER, ENTER, ENTER, ENTER},
+     13,
+     "121234",
+     {2, 2, 1, 1},
+     true,
+     0,
+     ABORT,
+     {0, 0, 0, 0},
+     0},
+    {"abort ends at once, unvalidated, nothing stored",
+     {ENTER, 'a', ABORT},
+     ABORT,
+     "12",
+     {1, 0, 0, 0},
+     false,
+     0,
+     ABORT,
+     {0, 0, 0, 0},
+     0},
+    {"Esc as the abort key for one read",
+     {'a', ENTER, ESC},
+     ESC,
+     "12",
+     {1, 0, 0, 0},
+     false,
+     0,
+     ESC,
+     {0, 0, 0, 0},
+     0},
+    {"accept validates only the current field and stores all",
+     {'a', ENTER, ACCEPT},
+     ACCEPT,
+     "12",
+     {1, 1, 0, 0},
+     true,
+     0,
+     ABORT,
+     {0, 0, 0, 0},
+     0},
+    {"a refused value keeps the user in the field",
+     {'a', ACCEPT, ACCEPT},
+     ACCEPT,
+     "1",
+     {2, 0, 0, 0},
+     true,
+     0,
+     ABORT,
+     {1, 0, 0, 0},
+     0},
+    {"abort is not validated even when refusing",
+     {'a', ABORT},
+     ABORT,
+     "1",
+     {0, 0, 0, 0},
+     false,
+     0,
+     ABORT,
+     {5, 0, 0, 0},
+     0},
+    {"start on the last field, back goes to the one before",
+     {BACK, 'a', ENTER, ENTER},
+     13,
+     "434",
+     {0, 0, 1, 2},
+     true,
+     4,
+     ABORT,
+     {0, 0, 0, 0},
+     0},
+    {"next window group with one window beeps and stays",
+     {K_PGDN, 'a', ACCEPT},
+     ACCEPT,
+     "11",
+     {2, 0, 0, 0},
+     true,
+     0,
+     ABORT,
+     {0, 0, 0, 0},
+     1},
+    {"previous window group with one window beeps and stays",
+     {K_PGUP, 'a', ACCEPT},
+     ACCEPT,
+     "11",
+     {2, 0, 0, 0},
+     true,
+     0,
+     ABORT,
+     {0, 0, 0, 0},
+     1},
 };
 
-class ReadLoop : public ::testing::TestWithParam<int> {
-protected:
+class ReadLoop : public ::testing::TestWithParam<int>
+{
+  protected:
     void SetUp() override { fx.open(GetParam()); }
     void TearDown() override { fx.close(); }
 
@@ -195,7 +293,9 @@ TEST_P(ReadLoop, Hook1SkipsAndHook2SuppressesNavigation)
         return 0;
     };
     // Hook 2 turns a back key on field 3 into a stay.
-    vcghook2 = [](GetTable* t) -> int { return t->lastKey == BACK && t->current == t->first->next->next; };
+    vcghook2 = [](GetTable* t) -> int {
+        return t->lastKey == BACK && t->current == t->first->next->next;
+    };
     fx.keys({ENTER, BACK, ENTER, ENTER});
     EXPECT_EQ(readgets(fx.table), 13);
     EXPECT_EQ(visits, "1334");
@@ -379,7 +479,8 @@ TEST_P(ReadLoop, FieldHooksStartPositionAndTheRestartOfARefusal)
     });
     fx.keys({K_LOOK, K_LOOK});
     EXPECT_EQ(readgets(fx.table), 13);
-    EXPECT_EQ(cursor_seen, (std::vector<int>{2, 4})) << "start 3 from the hook, then 5 from the refusal";
+    EXPECT_EQ(cursor_seen, (std::vector<int>{2, 4}))
+        << "start 3 from the hook, then 5 from the refusal";
     EXPECT_EQ(hooks_pre_calls, 1);
     EXPECT_EQ(hooks_post_calls, 1);
     EXPECT_EQ(restart_calls, 2);

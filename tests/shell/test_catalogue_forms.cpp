@@ -1,11 +1,11 @@
 // The catalogues as the editions store them: loaded through the code page
 // converters, every text keeps its width, loses no character, and the Hebrew
 // texts read back in the order they were written.
+#include "shell/codepage.h"
 #include "shell/state.h"
 #include "shell/text_catalogue.h"
 #include "shell/texts.h"
 #include "test_support.h"
-#include "shell/codepage.h"
 
 #include <QString>
 #include <cstring>

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace killrec {
+namespace killrec
+{
 
 constexpr int KEYS = 64;
 

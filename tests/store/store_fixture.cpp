@@ -5,7 +5,8 @@
 #include <cstring>
 #include <sqlite3.h>
 
-namespace storetest {
+namespace storetest
+{
 
 Bytes make_record(unsigned char kind, unsigned char sub, std::vector<short> numbers, int len,
                   unsigned char fill)
@@ -31,7 +32,8 @@ Bytes make_key(unsigned char kind, unsigned char sub, std::vector<short> numbers
     return k;
 }
 
-namespace {
+namespace
+{
 
 Bytes blob(sqlite3_stmt* st, int i)
 {
@@ -55,15 +57,18 @@ RawPair read_raw(const std::string& base)
 {
     RawPair raw;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2((base + ".lrm").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2((base + ".lrm").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(db);
         return raw;
     }
     std::string attach = "ATTACH '" + base + ".lmx' AS idx";
     sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr);
-    raw.integrity = check_ok(db, "PRAGMA main.integrity_check") && check_ok(db, "PRAGMA idx.integrity_check");
+    raw.integrity =
+        check_ok(db, "PRAGMA main.integrity_check") && check_ok(db, "PRAGMA idx.integrity_check");
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT id, key, rec FROM main.records", -1, &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT id, key, rec FROM main.records", -1, &st, nullptr) ==
+        SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {
             // The key a record carries is the one it is indexed under (the
             // key column is only a copy); too short a record keeps the column.
@@ -104,7 +109,10 @@ bool index_matches(const RawPair& raw)
     return indexed == raw.index.size();
 }
 
-std::string helper_path() { return STORE_HELPER; }
+std::string helper_path()
+{
+    return STORE_HELPER;
+}
 
 void StoreTest::SetUp()
 {
@@ -144,13 +152,17 @@ void StoreTest::reopen()
     ASSERT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), LM_OK);
 }
 
-void StoreTest::close_pair() { lm_close_file(LM_DEF_TENDER); }
+void StoreTest::close_pair()
+{
+    lm_close_file(LM_DEF_TENDER);
+}
 
 Bytes StoreTest::last_read() const
 {
     if (!var || desc.var_len <= 0)
         return {};
-    return Bytes(reinterpret_cast<unsigned char*>(var), reinterpret_cast<unsigned char*>(var) + desc.var_len);
+    return Bytes(reinterpret_cast<unsigned char*>(var),
+                 reinterpret_cast<unsigned char*>(var) + desc.var_len);
 }
 
 } // namespace storetest

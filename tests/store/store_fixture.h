@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace storetest {
+namespace storetest
+{
 
 using Bytes = std::vector<unsigned char>;
 
@@ -25,10 +26,10 @@ Bytes make_key(unsigned char kind, unsigned char sub, std::vector<short> numbers
 // -> record) and index entries (key -> data row id).
 struct RawPair {
     bool ok = false;
-    std::map<Bytes, Bytes> data;        // by key, rows of the data file
-    std::map<Bytes, long long> index;   // entries of the index file
-    std::map<long long, Bytes> rows;    // data rows by id (key column)
-    bool integrity = false;             // integrity_check of both files
+    std::map<Bytes, Bytes> data;      // by key, rows of the data file
+    std::map<Bytes, long long> index; // entries of the index file
+    std::map<long long, Bytes> rows;  // data rows by id (key column)
+    bool integrity = false;           // integrity_check of both files
 };
 RawPair read_raw(const std::string& base);
 
@@ -38,8 +39,9 @@ bool index_matches(const RawPair& raw);
 // Path of the helper program that holds, opens or writes pairs.
 std::string helper_path();
 
-class StoreTest : public ::testing::Test {
-protected:
+class StoreTest : public ::testing::Test
+{
+  protected:
     void SetUp() override;
     void TearDown() override;
 

@@ -8,17 +8,18 @@
 #include "store/store_internal.h"
 #include "store/store_ui.h"
 
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <sqlite3.h>
 
 using namespace storetest;
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 void raw_exec(const std::string& file, const std::string& sql)
 {
@@ -41,7 +42,6 @@ std::string hex(const Bytes& b)
 
 } // namespace
 
-
 static std::string file_bytes(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
@@ -53,8 +53,9 @@ static std::string key_sql(short i)
     return "x'" + hex(make_key('S', 0, {i})) + "'";
 }
 
-class StoreDamage : public StoreTest {
-protected:
+class StoreDamage : public StoreTest
+{
+  protected:
     // Items N0 = 0..6, closed.
     void SetUp() override
     {
@@ -88,7 +89,8 @@ TEST_F(StoreDamage, LostOrUnreadableRecordsRefuseThePair)
         std::string data_sql, index_sql;
     } cases[] = {
         {"record NULL", "UPDATE records SET rec = NULL WHERE key = " + key_sql(0), ""},
-        {"record shorter than its key", "UPDATE records SET rec = x'5300' WHERE key = " + key_sql(2), ""},
+        {"record shorter than its key",
+         "UPDATE records SET rec = x'5300' WHERE key = " + key_sql(2), ""},
         {"record empty", "UPDATE records SET rec = x'' WHERE key = " + key_sql(6), ""},
         {"record not a blob", "UPDATE records SET rec = 'text' WHERE key = " + key_sql(4), ""},
         {"row deleted in the middle", "DELETE FROM records WHERE key = " + key_sql(3), ""},
@@ -108,7 +110,8 @@ TEST_F(StoreDamage, LostOrUnreadableRecordsRefuseThePair)
         raw_exec(cb + ".lrm", c.data_sql);
         if (!c.index_sql.empty())
             raw_exec(cb + ".lmx", c.index_sql);
-        const std::string before_data = file_bytes(cb + ".lrm"), before_index = file_bytes(cb + ".lmx");
+        const std::string before_data = file_bytes(cb + ".lrm"),
+                          before_index = file_bytes(cb + ".lmx");
         EXPECT_EQ(lm_open_file(LM_DEF_TENDER, cb.c_str()), LM_ERR_MISSING);
         EXPECT_EQ(file_bytes(cb + ".lrm"), before_data);
         EXPECT_EQ(file_bytes(cb + ".lmx"), before_index);
@@ -127,15 +130,31 @@ TEST_F(StoreDamage, IndexThatDisagreesIsRebuiltFromTheRecords)
         std::string data_sql, index_sql;
         std::vector<short> items;
     } cases[] = {
-        {"item entries deleted", "", "DELETE FROM keys WHERE key >= " + key_sql(2), {0, 1, 2, 3, 4, 5, 6}},
-        {"entries point at other rows (ids shifted)", "", "UPDATE keys SET id = id % 7 + 1", {0, 1, 2, 3, 4, 5, 6}},
-        {"an entry too many", "", "INSERT INTO keys VALUES(" + key_sql(20) + ", 3)", {0, 1, 2, 3, 4, 5, 6}},
+        {"item entries deleted",
+         "",
+         "DELETE FROM keys WHERE key >= " + key_sql(2),
+         {0, 1, 2, 3, 4, 5, 6}},
+        {"entries point at other rows (ids shifted)",
+         "",
+         "UPDATE keys SET id = id % 7 + 1",
+         {0, 1, 2, 3, 4, 5, 6}},
+        {"an entry too many",
+         "",
+         "INSERT INTO keys VALUES(" + key_sql(20) + ", 3)",
+         {0, 1, 2, 3, 4, 5, 6}},
         {"entry with an empty key", "", "INSERT INTO keys VALUES(x'', 2)", {0, 1, 2, 3, 4, 5, 6}},
         {"a record carries another key than its row says",
-         "UPDATE records SET rec = x'" + hex(moved) + "' WHERE key = " + key_sql(3), "", {0, 1, 2, 4, 5, 6, 9}},
-        {"key column wrong, records whole", "UPDATE records SET key = x'00'", "", {0, 1, 2, 3, 4, 5, 6}},
-        {"index holds a trigger", "",
-         "CREATE TRIGGER t AFTER INSERT ON keys BEGIN DELETE FROM keys; END", {0, 1, 2, 3, 4, 5, 6}},
+         "UPDATE records SET rec = x'" + hex(moved) + "' WHERE key = " + key_sql(3),
+         "",
+         {0, 1, 2, 4, 5, 6, 9}},
+        {"key column wrong, records whole",
+         "UPDATE records SET key = x'00'",
+         "",
+         {0, 1, 2, 3, 4, 5, 6}},
+        {"index holds a trigger",
+         "",
+         "CREATE TRIGGER t AFTER INSERT ON keys BEGIN DELETE FROM keys; END",
+         {0, 1, 2, 3, 4, 5, 6}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,7 +187,8 @@ TEST_F(StoreDamage, SqlStoredInTheDataFileNeverRuns)
         "CREATE TRIGGER wipe AFTER INSERT ON records BEGIN DELETE FROM records; END",
         "CREATE TRIGGER wipe2 AFTER UPDATE ON pair_info BEGIN DELETE FROM records; END",
         "ALTER TABLE records RENAME TO r0; CREATE VIEW records AS WITH RECURSIVE c(x) AS "
-        "(SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x AS id, x'00' AS key, x'00' AS rec FROM c",
+        "(SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x AS id, x'00' AS key, x'00' AS rec FROM "
+        "c",
         "CREATE INDEX extra ON records(key)",
         "CREATE TABLE more(x)",
     };
@@ -222,7 +242,7 @@ TEST_F(StoreDamage, JournalOfAnotherPairIsNotPlayedBack)
     EXPECT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), LM_ERR_FOREIGN_JOURNAL);
     EXPECT_EQ(lm_rebuild_file(LM_DEF_TENDER, ".lrm", ".lmx"), LM_ERR_FOREIGN_JOURNAL);
     EXPECT_EQ(file_bytes(base() + ".lrm"), before);
-    EXPECT_TRUE(fs::exists(base() + ".lrm-journal"));  // not ours to delete
+    EXPECT_TRUE(fs::exists(base() + ".lrm-journal")); // not ours to delete
 
     // The other pair's own journal is played back: it opens whole.
     ASSERT_EQ(lm_open_file(LM_DEF_TENDER, other.c_str()), 0);
@@ -248,8 +268,9 @@ TEST_F(StoreDamage, PathLongerThanANameIsRefusedWhole)
     EXPECT_EQ(lm_open_file(LM_DEF_TENDER, longer.c_str()), LM_ERR_MISSING);
 }
 
-class StoreDamagedIndex : public StoreTest {
-protected:
+class StoreDamagedIndex : public StoreTest
+{
+  protected:
     // Enough keys for many index pages. The damage comes after the open has
     // checked the pair (the page cache is dropped, so that it is read).
     void SetUp() override
@@ -257,7 +278,8 @@ protected:
         StoreTest::SetUp();
         std::vector<Bytes> recs;
         for (short i = 0; i < 3000; ++i)
-            recs.push_back(make_record('S', 0, {static_cast<short>(i / 100), static_cast<short>(i % 100)}, 50));
+            recs.push_back(make_record(
+                'S', 0, {static_cast<short>(i / 100), static_cast<short>(i % 100)}, 50));
         create_with(recs);
         close_pair();
     }
@@ -286,7 +308,7 @@ TEST_F(StoreDamagedIndex, SteppingIntoItDeletesTheIndexAndEnds)
             Bytes t = make_key('S', 0, {});
             for (int rc = lm_first_in_set(t.data(), 2); rc == 0; rc = lm_next_in_set())
                 ;
-            std::exit(8);  // the damage was not noticed
+            std::exit(8); // the damage was not noticed
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_FALSE(fs::exists(base() + ".lmx"));
@@ -313,7 +335,7 @@ TEST_F(StoreDamagedIndex, ReadByKeyIntoItAlsoEnds)
             for (short i = 29; i >= 0; --i) {
                 Bytes k = make_key('S', 0, {i, 99});
                 if (lm_get_equal(k.data()) != 0)
-                    std::exit(9);  // "not found" for a record that is there
+                    std::exit(9); // "not found" for a record that is there
             }
             std::exit(8);
         },

@@ -4,8 +4,8 @@
 #include "store_fixture.h"
 
 #include "fault_vfs.h"
-#include "store/store_ui.h"
 #include "store/store_internal.h"
+#include "store/store_ui.h"
 
 #include <filesystem>
 #include <fstream>
@@ -15,8 +15,9 @@
 using namespace storetest;
 namespace fs = std::filesystem;
 
-class StoreFaults : public StoreTest {
-protected:
+class StoreFaults : public StoreTest
+{
+  protected:
     void SetUp() override
     {
         StoreTest::SetUp();
@@ -167,7 +168,8 @@ TEST_F(StoreFaults, FailedFindRewriteReturns105AndChangesNothing)
     const Bytes k = make_key('S', 0, {3});
     const Bytes moved = make_record('S', 0, {3, 1}, 90, 0x31); // the key changes too
     break_every_step([&] { return lm_find_rewrite(k.data(), moved.data(), 90); },
-                     LM_ERR_REWRITE_FAILED, 409, [&](const RawPair& now) {
+                     LM_ERR_REWRITE_FAILED, 409,
+                     [&](const RawPair& now) {
                          auto expected = before.data;
                          expected.erase(k);
                          expected[make_key('S', 0, {3, 1})] = moved;
@@ -221,7 +223,7 @@ TEST_F(StoreFaults, TemporaryPairsNeverSync)
     desc.flags |= LM_DESC_NO_SYNC;
     reopen();
     const Bytes r2 = make_record('S', 0, {201}, 100);
-    fault_vfs_arm(-1, 0);  // any sync would fail the add
+    fault_vfs_arm(-1, 0); // any sync would fail the add
     ASSERT_EQ(add(r2), 0);
     EXPECT_EQ(fault_vfs_syncs(), 0);
     fault_vfs_arm(-1, -1);
@@ -261,8 +263,12 @@ TEST_F(StoreFaults, ReadOnlyFileOfThePairIsRefused)
     EXPECT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), 0);
 }
 
-namespace {
-int failing_init(void*) { return SQLITE_NOMEM; }
+namespace
+{
+int failing_init(void*)
+{
+    return SQLITE_NOMEM;
+}
 } // namespace
 
 TEST(StoreInit, FailureReturnsItsCodeAndIsFatal1At194ForTheProgram)

@@ -13,8 +13,8 @@ TEST(StoreKeys, TransformFlipsSignAndStoresBigEndian)
         unsigned char hi, lo;
     };
     const Case cases[] = {
-        {0, 0x80, 0x00},      {1, 0x80, 0x01},       {-1, 0x7F, 0xFF},     {255, 0x80, 0xFF},
-        {256, 0x81, 0x00},    {32767, 0xFF, 0xFF},   {-32768, 0x00, 0x00}, {-256, 0x7F, 0x00},
+        {0, 0x80, 0x00},   {1, 0x80, 0x01},     {-1, 0x7F, 0xFF},     {255, 0x80, 0xFF},
+        {256, 0x81, 0x00}, {32767, 0xFF, 0xFF}, {-32768, 0x00, 0x00}, {-256, 0x7F, 0x00},
     };
     for (const Case& c : cases) {
         Bytes k = make_record('S', 7, {c.number, 0, 0, 0, 0, c.number}, 14);
@@ -26,7 +26,7 @@ TEST(StoreKeys, TransformFlipsSignAndStoresBigEndian)
         EXPECT_EQ(k[3], c.lo);
         EXPECT_EQ(k[12], c.hi);
         EXPECT_EQ(k[13], c.lo);
-        EXPECT_EQ(k[4], 0x80);  // zero numbers become 0x8000
+        EXPECT_EQ(k[4], 0x80); // zero numbers become 0x8000
     }
 }
 
@@ -42,8 +42,13 @@ TEST(StoreKeys, ByteOrderOfIndexFormIsKeyOrder)
 {
     // kind, then sub-code, then N0..N5 as signed numbers
     const std::vector<std::vector<short>> numbers = {
-        {-32768}, {-300}, {-1}, {0, -1}, {0}, {0, 1}, {1, -32768}, {1, 0, 0, 0, 0, -1},
-        {1}, {1, 0, 0, 0, 0, 1}, {255}, {256}, {32767},
+        {-32768},    {-300},
+        {-1},        {0, -1},
+        {0},         {0, 1},
+        {1, -32768}, {1, 0, 0, 0, 0, -1},
+        {1},         {1, 0, 0, 0, 0, 1},
+        {255},       {256},
+        {32767},
     };
     std::vector<Bytes> keys;
     for (unsigned char kind : {'A', 'S'})
@@ -55,7 +60,9 @@ TEST(StoreKeys, ByteOrderOfIndexFormIsKeyOrder)
         EXPECT_LT(std::memcmp(keys[i - 1].data(), keys[i].data(), 14), 0) << "at " << i;
 }
 
-class StoreKeySteps : public StoreTest {};
+class StoreKeySteps : public StoreTest
+{
+};
 
 TEST_F(StoreKeySteps, KeyAfterAndBeforeStepThroughTheIndexWithoutReading)
 {
@@ -89,8 +96,8 @@ TEST_F(StoreKeySteps, KeyAfterAndBeforeStepThroughTheIndexWithoutReading)
     EXPECT_EQ(lm_key_after(desc.key_no, gap.data(), found.data()), 0);
     EXPECT_EQ(found, make_key('S', 0, {1}));
 
-    EXPECT_EQ(desc.var_len, 12345);  // nothing was read
-    EXPECT_EQ(lm_next_in_set(), 0);  // the position stayed on N0 = 0
+    EXPECT_EQ(desc.var_len, 12345); // nothing was read
+    EXPECT_EQ(lm_next_in_set(), 0); // the position stayed on N0 = 0
     EXPECT_EQ(std::memcmp(fixed, make_record('S', 0, {1}, 14).data(), 14), 0);
 
     EXPECT_EQ(lm_key_after(desc.key_no + 2, probe.data(), found.data()), LM_ERR_NOT_OPEN);

@@ -15,7 +15,8 @@
 
 using namespace storetest;
 
-namespace {
+namespace
+{
 
 int env_int(const char* name, int fallback)
 {
@@ -25,15 +26,19 @@ int env_int(const char* name, int fallback)
 
 } // namespace
 
-class StoreKill : public StoreTest {};
+class StoreKill : public StoreTest
+{
+};
 
 TEST_F(StoreKill, KilledWriterLosesNoAcknowledgedWrite)
 {
     const int runs = env_int("STORE_KILL_RUNS", 30);
     const auto seed = static_cast<unsigned>(
-        env_int("STORE_KILL_SEED", static_cast<int>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7FFFFFFF)));
+        env_int("STORE_KILL_SEED",
+                static_cast<int>(std::chrono::steady_clock::now().time_since_epoch().count() &
+                                 0x7FFFFFFF)));
     std::mt19937 rng(seed);
-    desc.flags = LM_DESC_VARIABLE;  // durable, as a tender
+    desc.flags = LM_DESC_VARIABLE; // durable, as a tender
     int total_acks = 0, in_flight_seen = 0;
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run << " seed " << seed);
@@ -67,7 +72,7 @@ TEST_F(StoreKill, KilledWriterLosesNoAcknowledgedWrite)
         std::string line;
         while (std::getline(out, line)) {
             if (out.eof())
-                break;  // a line cut by the kill is no acknowledgement
+                break; // a line cut by the kill is no acknowledgement
             int k = -1, v = -1;
             std::istringstream(line) >> k >> v;
             ASSERT_TRUE(k >= 0 && k < killrec::KEYS && v >= 0) << line;

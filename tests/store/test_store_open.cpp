@@ -7,15 +7,16 @@
 
 #include <QFile>
 #include <QProcess>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 using namespace storetest;
 namespace fs = std::filesystem;
 
-class StoreOpen : public StoreTest {
-protected:
+class StoreOpen : public StoreTest
+{
+  protected:
     std::vector<Bytes> some(int count, short kind = 'S')
     {
         std::vector<Bytes> v;
@@ -56,7 +57,7 @@ TEST_F(StoreOpen, CreateOpenCloseNumbers)
     EXPECT_EQ(lm_close_file(LM_DEF_TENDER), 0);
     EXPECT_EQ(lm_file_defs[LM_DEF_TENDER].file_no, -1);
     EXPECT_EQ(desc.data_no, -1);
-    EXPECT_EQ(lm_close_file(LM_DEF_TENDER), 0);  // closing twice is harmless
+    EXPECT_EQ(lm_close_file(LM_DEF_TENDER), 0); // closing twice is harmless
     Bytes k = make_key('S', 0, {});
     EXPECT_EQ(lm_get_equal(k.data()), LM_ERR_NOT_OPEN);
     EXPECT_EQ(lm_file_size(), -1);
@@ -71,7 +72,7 @@ TEST_F(StoreOpen, CreateRefusesAnExistingPair)
     auto size = fs::file_size(base() + ".lrm");
     EXPECT_EQ(lm_create_file(LM_DEF_TENDER, base().c_str()), LM_ERR_EXISTS);
     fs::remove(base() + ".lrm");
-    EXPECT_EQ(lm_create_file(LM_DEF_TENDER, base().c_str()), LM_ERR_EXISTS);  // index alone
+    EXPECT_EQ(lm_create_file(LM_DEF_TENDER, base().c_str()), LM_ERR_EXISTS); // index alone
     EXPECT_TRUE(fs::exists(base() + ".lmx"));
     (void)size;
 }
@@ -98,7 +99,7 @@ TEST_F(StoreOpen, MissingDataFileGives14)
     EXPECT_EQ(lm_file_defs[LM_DEF_TENDER].file_no, -1);
     fs::remove(base() + ".lmx");
     EXPECT_EQ(lm_open_file(LM_DEF_TENDER, base().c_str()), LM_ERR_MISSING);
-    EXPECT_FALSE(fs::exists(base() + ".lrm"));  // nothing was created
+    EXPECT_FALSE(fs::exists(base() + ".lrm")); // nothing was created
     EXPECT_FALSE(fs::exists(base() + ".lmx"));
 }
 
@@ -181,7 +182,11 @@ TEST_F(StoreOpen, AnotherDefinitionGives900AndLeavesThePairClosed)
         {"fixed length", [](LmFileDef& d) { d.fixed_len = 50; }},
         {"variable flag", [](LmFileDef& d) { d.variable = 0; }},
         {"segment kind", [](LmFileDef& d) { d.segments[3].kind = LM_SEG_BYTES; }},
-        {"segment count", [](LmFileDef& d) { d.segment_count = 6; d.key_len = 12; }},
+        {"segment count",
+         [](LmFileDef& d) {
+             d.segment_count = 6;
+             d.key_len = 12;
+         }},
         {"null keys", [](LmFileDef& d) { d.skip_null_keys = 0; }},
     };
     for (const Change& c : changes) {
@@ -230,7 +235,8 @@ TEST_F(StoreOpen, ReadOnlyPairIsRefusedWithItsOwnCode)
             if (setgid(65534) != 0 || setuid(65534) != 0)
                 _exit(99);
         });
-        p.start(QString::fromStdString(helper_path()), {QStringLiteral("open"), QString::fromStdString(base())});
+        p.start(QString::fromStdString(helper_path()),
+                {QStringLiteral("open"), QString::fromStdString(base())});
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.readAllStandardOutput().trimmed().toStdString(),
                   "open " + std::to_string(LM_ERR_READ_ONLY));
@@ -259,7 +265,7 @@ TEST_F(StoreOpen, DataFileOnlyGrows)
 
 TEST_F(StoreOpen, TwoPairsAndDurabilityPerDescriptor)
 {
-    desc.flags = LM_DESC_VARIABLE;  // a tender: durable
+    desc.flags = LM_DESC_VARIABLE; // a tender: durable
     create_with(some(3));
     // the report engine's temporary pair beside the tender
     lm_file_desc tmp{};
@@ -359,7 +365,9 @@ TEST_F(StoreOpen, BusyHookIsCalledWithTheDataFile)
     EXPECT_EXIT(
         {
             LmStoreUi ui{};
-            ui.file_busy = [](const char* path) { std::fprintf(stderr, "window for [%s]\n", path); };
+            ui.file_busy = [](const char* path) {
+                std::fprintf(stderr, "window for [%s]\n", path);
+            };
             lm_set_store_ui(&ui);
             lm_store_use_program_reactions();
             lm_open_file(LM_DEF_TENDER, base().c_str());
@@ -373,7 +381,8 @@ TEST_F(StoreOpen, CutDataFileOpensButGivesNoRecord)
 {
     std::vector<Bytes> recs;
     for (short i = 0; i < 1500; ++i)
-        recs.push_back(make_record('S', 0, {static_cast<short>(i / 50), static_cast<short>(i % 50)}, 100));
+        recs.push_back(
+            make_record('S', 0, {static_cast<short>(i / 50), static_cast<short>(i % 50)}, 100));
     create_with(recs);
     close_pair();
     const auto full = fs::file_size(base() + ".lrm");
@@ -384,7 +393,8 @@ TEST_F(StoreOpen, CutDataFileOpensButGivesNoRecord)
     for (auto cut : {std::uintmax_t{1}, std::uintmax_t{4096}, full / 2, full - 4096}) {
         SCOPED_TRACE(cut);
         for (const char* ext : {".lrm", ".lmx"})
-            fs::copy_file(dir() + "/whole/t" + ext, base() + ext, fs::copy_options::overwrite_existing);
+            fs::copy_file(dir() + "/whole/t" + ext, base() + ext,
+                          fs::copy_options::overwrite_existing);
         fs::resize_file(base() + ".lrm", full - cut);
         std::ifstream before(base() + ".lmx", std::ios::binary);
         const std::string index_before((std::istreambuf_iterator<char>(before)), {});

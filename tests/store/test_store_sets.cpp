@@ -6,7 +6,8 @@
 
 using namespace storetest;
 
-namespace {
+namespace
+{
 
 short n0_of(const char* fixed)
 {
@@ -25,8 +26,9 @@ std::vector<short> n_of(const char* fixed)
 
 } // namespace
 
-class StoreSets : public StoreTest {
-protected:
+class StoreSets : public StoreTest
+{
+  protected:
     // Items S/0 with N0 in {-2..2} and N1 in {-1, 0, 1}; levels P with N0
     // -2..2; one header A; added in a scrambled order.
     void SetUp() override
@@ -112,7 +114,7 @@ TEST_F(StoreSets, ReadsFillTheBuffersAndLength)
     Bytes expected = make_record('S', 0, {2, 1}, 48 + 40 + 2);
     EXPECT_EQ(desc.var_len, 90);
     EXPECT_EQ(last_read(), expected);
-    EXPECT_EQ(var[90], 0);  // NUL after the record
+    EXPECT_EQ(var[90], 0); // NUL after the record
     EXPECT_EQ(std::memcmp(fixed, expected.data(), 48), 0);
 
     // a shorter record than the fixed part: the rest of it is zero
@@ -125,7 +127,7 @@ TEST_F(StoreSets, ReadsFillTheBuffersAndLength)
     EXPECT_EQ(std::memcmp(fixed, tiny.data(), 20), 0);
     EXPECT_EQ(fixed[20], 0);
     EXPECT_EQ(fixed[47], 0);
-    EXPECT_EQ(fixed[48], 0x55);  // beyond the fixed part untouched
+    EXPECT_EQ(fixed[48], 0x55); // beyond the fixed part untouched
 }
 
 TEST_F(StoreSets, ReadResultCodes)
@@ -148,7 +150,7 @@ TEST_F(StoreSets, ReadResultCodes)
     EXPECT_EQ(fixed[0], 'S');
     EXPECT_EQ(n_of(fixed)[0], 2);
     EXPECT_EQ(lm_next_in_set(), LM_ERR_NOT_FOUND);
-    EXPECT_EQ(lm_next_in_set(), LM_ERR_NOT_FOUND);  // stays at the end
+    EXPECT_EQ(lm_next_in_set(), LM_ERR_NOT_FOUND); // stays at the end
     ASSERT_EQ(lm_prev_in_set(), 0);
     EXPECT_EQ(n_of(fixed)[0], 2);
     EXPECT_EQ(n_of(fixed)[1], 0);
@@ -240,7 +242,7 @@ TEST_F(StoreSets, RecordsOfZeroKeysAreStoredButNotIndexed)
     Bytes zero(60, 0);
     zero[20] = 9;
     ASSERT_EQ(add(zero), 0);
-    ASSERT_EQ(add(zero), 0);  // no uniqueness among keys that are not indexed
+    ASSERT_EQ(add(zero), 0); // no uniqueness among keys that are not indexed
     Bytes t(14, 0);
     EXPECT_EQ(lm_get_equal(t.data()), LM_ERR_NOT_FOUND);
     close_pair();
@@ -257,7 +259,7 @@ TEST_F(StoreSets, BadLengthsAreRefused)
     EXPECT_EQ(lm_add_record(r.data(), 0), LM_ERR_BAD_LENGTH);
     EXPECT_EQ(lm_add_record(nullptr, 48), LM_ERR_BAD_LENGTH);
     EXPECT_EQ(lm_add_record(r.data(), LM_RECORD_MAX + 1), LM_ERR_BAD_LENGTH);
-    EXPECT_EQ(lm_add_record(r.data(), 14), 0);  // just the key
+    EXPECT_EQ(lm_add_record(r.data(), 14), 0); // just the key
 }
 
 TEST_F(StoreSets, RewriteKeepsThePositionForStepping)
@@ -334,7 +336,7 @@ TEST_F(StoreSets, FixedLengthFileReadsAndWritesTheFixedPart)
     desc.flags = 0;
     ASSERT_EQ(lm_create_file(2, (dir() + "/fixed").c_str()), 0);
     Bytes r = make_record('F', 0, {3}, 40, 0x50);
-    ASSERT_EQ(lm_add_record(r.data(), 0), 0);  // length ignored
+    ASSERT_EQ(lm_add_record(r.data(), 0), 0); // length ignored
     Bytes k = make_key('F', 0, {3});
     ASSERT_EQ(lm_get_equal(k.data()), 0);
     EXPECT_EQ(std::memcmp(fixed, r.data(), 32), 0);

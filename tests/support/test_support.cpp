@@ -8,10 +8,17 @@
 #include <memory>
 #include <vector>
 
-namespace testsupport {
+namespace testsupport
+{
 
-std::string source_dir() { return PRICORA_SOURCE_DIR; }
-std::string binary_dir() { return PRICORA_BINARY_DIR; }
+std::string source_dir()
+{
+    return PRICORA_SOURCE_DIR;
+}
+std::string binary_dir()
+{
+    return PRICORA_BINARY_DIR;
+}
 
 std::string temp_dir()
 {

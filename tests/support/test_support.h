@@ -2,7 +2,8 @@
 #pragma once
 #include <string>
 
-namespace testsupport {
+namespace testsupport
+{
 
 // Folder of the source tree and of the build tree.
 std::string source_dir();

@@ -2,9 +2,9 @@
 // header and settings loaded, and the paths that end the program.
 #include "tender_fixture.h"
 
+#include "shell/codepage.h"
 #include "shell/state.h"
 #include "tender/tender_ui.h"
-#include "shell/codepage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -210,9 +210,12 @@ TEST_F(TenderFile, VersionsNoProgramEverHadAreRefused)
         double v;
         int expected;
     } ints[] = {
-        {2.90, 290},     {0, 0},           {999.99, 99999},      {1000, INT_MAX},
-        {3e7, INT_MAX},  {1e30, INT_MAX},  {-0.01, INT_MAX},     {-3e7, INT_MAX},
-        {NAN, INT_MAX},  {INFINITY, INT_MAX}, {-INFINITY, INT_MAX},
+        {2.90, 290},          {0, 0},
+        {999.99, 99999},      {1000, INT_MAX},
+        {3e7, INT_MAX},       {1e30, INT_MAX},
+        {-0.01, INT_MAX},     {-3e7, INT_MAX},
+        {NAN, INT_MAX},       {INFINITY, INT_MAX},
+        {-INFINITY, INT_MAX},
     };
     for (auto& c : ints)
         EXPECT_EQ(lm_version_int(c.v), c.expected) << c.v;
@@ -392,7 +395,8 @@ TEST_F(TenderFile, IndexWithShiftedIdsIsRebuiltBeforeTheSizeGate)
     std::string path = make(source());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((path + ".lmx").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE keys SET id = id + 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE keys SET id = id + 1", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     sqlite3_close(db);
     LmTenderCheck c = check(path);
     EXPECT_EQ(c.gate, LM_GATE_USABLE);

@@ -12,16 +12,16 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QLocalSocket>
 #include <QLocalServer>
+#include <QLocalSocket>
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Runs the event loop until cond holds or two seconds pass.
-template <typename Cond>
-bool wait_for(Cond cond)
+template <typename Cond> bool wait_for(Cond cond)
 {
     QDeadlineTimer deadline(2000);
     while (!cond() && !deadline.hasExpired())
@@ -29,8 +29,9 @@ bool wait_for(Cond cond)
     return cond();
 }
 
-class Activation : public ::testing::Test {
-protected:
+class Activation : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         lm_reset_state();
@@ -127,10 +128,9 @@ TEST_F(Activation, MessageCodesAcceptedAndRefused)
         const char* text;
         int result;
     } cases[] = {
-        {"33173", 0},   {"0x8195", 0},   {"0X8195\r\n", 0}, {"33173\n", 0},
-        {"", -1},       {"33172", -1},   {"033173", -1},    {"33173 ", -1},
-        {" 33173", -1}, {"0x8196", -1},  {"331730", -1},    {"33173\n\n", -1},
-        {"8195", -1},   {"33173;rm", -1},
+        {"33173", 0},   {"0x8195", 0},     {"0X8195\r\n", 0}, {"33173\n", 0},   {"", -1},
+        {"33172", -1},  {"033173", -1},    {"33173 ", -1},    {" 33173", -1},   {"0x8196", -1},
+        {"331730", -1}, {"33173\n\n", -1}, {"8195", -1},      {"33173;rm", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(lm_activation_message(QByteArray(c.text)), c.result) << '"' << c.text << '"';
@@ -150,7 +150,14 @@ TEST_F(Activation, MessageThroughTheEndpointRunsTheRoutine)
 TEST_F(Activation, GarbageThroughTheEndpointIsIgnoredAndTheEndpointStaysUsable)
 {
     const QByteArray garbage[] = {
-        "", "hello", "33174", "33173 33173", QByteArray(4096, '3'), QByteArray("3317\0" "3", 6),
+        "",
+        "hello",
+        "33174",
+        "33173 33173",
+        QByteArray(4096, '3'),
+        QByteArray("3317\0"
+                   "3",
+                   6),
         "0x8195\n0x8195\n",
     };
     for (const auto& text : garbage) {

@@ -12,10 +12,12 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class Cells : public ::testing::Test {
-protected:
+class Cells : public ::testing::Test
+{
+  protected:
     void SetUp() override { lm_reset_state(); }
     void TearDown() override { lm_reset_state(); }
     // A window whose client is exactly 80 cells wide.
@@ -33,7 +35,10 @@ TEST_F(Cells, EnglishEditionMirrorsColumns)
 {
     lm_set_edition(1);
     TWdoForm* f = wide_window();
-    struct { int col; int want_col; } cases[] = {{60, 10}, {75, 1}, {0, 70}, {69, 1}, {68, 2}};
+    struct {
+        int col;
+        int want_col;
+    } cases[] = {{60, 10}, {75, 1}, {0, 70}, {69, 1}, {68, 2}};
     for (auto& c : cases) {
         TLabelSay* l = atsay(1, c.col, "0123456789");
         EXPECT_EQ(l->x(), static_cast<int>(c.want_col * f->CharWidth) + f->LabelLeft)
@@ -158,4 +163,3 @@ TEST_F(Cells, BoxIsAFrameAroundTheCells)
 }
 
 } // namespace
-

@@ -1,12 +1,12 @@
 // The fatal-error window, the locked-file window and the urgent message, as
 // a user meets them: their texts, the keys they take, how the program ends.
 #include "edition_fixture.h"
+#include "shell/codepage.h"
+#include "shell/fatal.h"
 #include "shell/state.h"
 #include "shell/texts.h"
 #include "test_support.h"
 #include "textwin/cells.h"
-#include "shell/codepage.h"
-#include "shell/fatal.h"
 #include "textwin/fatalwin.h"
 #include "textwin/keys.h"
 #include "textwin/lockwait.h"
@@ -17,7 +17,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Each wait for a key prints the screen to standard error, then answers.
 int answers_left = 0;
@@ -30,8 +31,9 @@ bool print_and_answer()
     return true;
 }
 
-class Reports : public testsupport::EnglishEdition {
-protected:
+class Reports : public testsupport::EnglishEdition
+{
+  protected:
     void SetUp() override
     {
         EnglishEdition::SetUp();

@@ -1,15 +1,16 @@
 // Stored right-to-left texts are painted exactly as Qt lays out the same
 // text in reading order.
+#include "shell/codepage.h"
 #include "shell/state.h"
 #include "textwin/celltext.h"
-#include "shell/codepage.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 QImage paint(const QString& text, Qt::LayoutDirection dir)
 {

@@ -10,7 +10,8 @@
 #include <deque>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 enum : int { S = SS_SHIFT, A = SS_ALT, C = SS_CTRL };
 
@@ -94,14 +95,10 @@ TEST(KeyTranslation, HebrewLayout)
 {
     hebkb(true);
     const Case cases[] = {
-        {"( gives )", '9', S, ')'},
-        {") gives (", '0', S, '('},
-        {"[ gives ]", 0xDB, 0, ']'},
-        {"} gives {", 0xDD, S, '{'},
-        {"t is alef", 'T', 0, 0x80},
-        {"comma key is tav", 0xBC, 0, 0x9A},
-        {"Shift+t is T", 'T', S, 'T'},
-        {"Ctrl+C still copies", 'C', C, 389},
+        {"( gives )", '9', S, ')'},    {") gives (", '0', S, '('},
+        {"[ gives ]", 0xDB, 0, ']'},   {"} gives {", 0xDD, S, '{'},
+        {"t is alef", 'T', 0, 0x80},   {"comma key is tav", 0xBC, 0, 0x9A},
+        {"Shift+t is T", 'T', S, 'T'}, {"Ctrl+C still copies", 'C', C, 389},
         {"digits stay", '3', 0, '3'},
     };
     for (const Case& c : cases)
@@ -123,8 +120,9 @@ bool feed_source()
     return true;
 }
 
-class Reader : public ::testing::Test {
-protected:
+class Reader : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         lm_reset_state();
@@ -184,7 +182,10 @@ TEST_F(Reader, TitleBarCloseGivesEscapeWithShift)
     wclose(a);
 }
 
-int upper(int k) { return k >= 'a' && k <= 'z' ? k - 32 : k; }
+int upper(int k)
+{
+    return k >= 'a' && k <= 'z' ? k - 32 : k;
+}
 
 TEST_F(Reader, FilterAppliesToEveryKey)
 {
@@ -228,11 +229,17 @@ TEST(KeyNav, ModesRewriteTheSlots)
 
 TEST(KeyQt, MappingOfQtKeys)
 {
-    struct { int qt; bool keypad; int vk; } cases[] = {
-        {Qt::Key_F5, false, 0x74}, {Qt::Key_Escape, false, 0x1B}, {Qt::Key_Backtab, false, 9},
-        {Qt::Key_Return, false, 0x0D}, {Qt::Key_Enter, false, 0x0D}, {Qt::Key_A, false, 'A'},
-        {Qt::Key_5, true, 0x65}, {Qt::Key_5, false, '5'}, {Qt::Key_ParenLeft, false, '9'},
-        {Qt::Key_PageDown, false, 0x22}, {Qt::Key_Print, false, 0x2C}, {0x05E9, false, 'A'},
+    struct {
+        int qt;
+        bool keypad;
+        int vk;
+    } cases[] = {
+        {Qt::Key_F5, false, 0x74},       {Qt::Key_Escape, false, 0x1B},
+        {Qt::Key_Backtab, false, 9},     {Qt::Key_Return, false, 0x0D},
+        {Qt::Key_Enter, false, 0x0D},    {Qt::Key_A, false, 'A'},
+        {Qt::Key_5, true, 0x65},         {Qt::Key_5, false, '5'},
+        {Qt::Key_ParenLeft, false, '9'}, {Qt::Key_PageDown, false, 0x22},
+        {Qt::Key_Print, false, 0x2C},    {0x05E9, false, 'A'},
     };
     for (auto& c : cases)
         EXPECT_EQ(lm_vk_from_qt(c.qt, c.keypad), c.vk) << std::hex << c.qt;

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class Windows : public ::testing::Test {
-protected:
+class Windows : public ::testing::Test
+{
+  protected:
     void SetUp() override { lm_reset_state(); }
     void TearDown() override { lm_reset_state(); }
 };
@@ -104,8 +106,8 @@ TEST_F(Windows, VirtualSizeIsTheLargerOfRequestedAndVisible)
 TEST_F(Windows, Wbound)
 {
     struct Case {
-        int width;        // visible columns
-        int height;       // visible rows
+        int width;  // visible columns
+        int height; // visible rows
         bool border;
         int cols, rows;
         int firstcol, firstrow, curcol, currow;
@@ -114,17 +116,17 @@ TEST_F(Windows, Wbound)
     } cases[] = {
         // The example: 10 columns, virtual 40, cursor in the last column.
         {10, 5, false, 40, 5, 0, 0, 39, 0, 31, 0, true},
-        {10, 5, false, 40, 5, 0, 0, 9, 0, 0, 0, false},    // still visible
-        {10, 5, false, 40, 5, 0, 0, 10, 0, 8, 0, true},    // one past: a step of 8
-        {10, 5, false, 40, 5, 0, 0, 31, 0, 29, 0, true},   // below cols - 8
-        {10, 5, false, 40, 5, 0, 0, 32, 0, 31, 0, true},   // at cols - 8: the end
-        {10, 5, false, 40, 5, 20, 0, 5, 0, 0, 0, true},    // back left, step > cursor
-        {10, 5, false, 40, 5, 20, 0, 12, 0, 4, 0, true},   // back left by a step
-        {5, 5, false, 20, 5, 0, 0, 7, 0, 3, 0, true},      // narrow: step 1
-        {1, 5, false, 20, 5, 0, 0, 19, 0, 19, 0, true},    // one column: cols - 1
-        {10, 5, false, 10, 20, 0, 0, 0, 7, 0, 3, true},    // rows down
-        {10, 5, false, 10, 20, 0, 6, 0, 2, 0, 2, true},    // rows up
-        {12, 7, true, 40, 7, 0, 0, 10, 0, 8, 0, true},     // bordered: 10 x 5 inside
+        {10, 5, false, 40, 5, 0, 0, 9, 0, 0, 0, false},  // still visible
+        {10, 5, false, 40, 5, 0, 0, 10, 0, 8, 0, true},  // one past: a step of 8
+        {10, 5, false, 40, 5, 0, 0, 31, 0, 29, 0, true}, // below cols - 8
+        {10, 5, false, 40, 5, 0, 0, 32, 0, 31, 0, true}, // at cols - 8: the end
+        {10, 5, false, 40, 5, 20, 0, 5, 0, 0, 0, true},  // back left, step > cursor
+        {10, 5, false, 40, 5, 20, 0, 12, 0, 4, 0, true}, // back left by a step
+        {5, 5, false, 20, 5, 0, 0, 7, 0, 3, 0, true},    // narrow: step 1
+        {1, 5, false, 20, 5, 0, 0, 19, 0, 19, 0, true},  // one column: cols - 1
+        {10, 5, false, 10, 20, 0, 0, 0, 7, 0, 3, true},  // rows down
+        {10, 5, false, 10, 20, 0, 6, 0, 2, 0, 2, true},  // rows up
+        {12, 7, true, 40, 7, 0, 0, 10, 0, 8, 0, true},   // bordered: 10 x 5 inside
     };
     for (const Case& c : cases) {
         int a = wopen(0, 0, c.height - 1, c.width - 1, nullptr,
@@ -159,9 +161,10 @@ TEST_F(Windows, FormGeometryFollowsTheCellFont)
     // A bordered dialog of more than 3 rows: two rows higher than normal.
     int d = wopen(0, 0, 5, 9, nullptr, W_DIALOG, 0, 0, 0, 0, 0);
     int e = wopen(0, 0, 5, 9, nullptr, W_DIALOG | W_BORDER, 0, 0, 0, 0, 0);
-    EXPECT_EQ(winfo[d].form->BottomLineY - winfo[e].form->BottomLineY,
-              static_cast<int>(winfo[d].form->height() - f->CharHeight / 2) -
-                  static_cast<int>(winfo[d].form->height() - f->CharHeight / 2 - 2 * f->CharHeight));
+    EXPECT_EQ(
+        winfo[d].form->BottomLineY - winfo[e].form->BottomLineY,
+        static_cast<int>(winfo[d].form->height() - f->CharHeight / 2) -
+            static_cast<int>(winfo[d].form->height() - f->CharHeight / 2 - 2 * f->CharHeight));
     EXPECT_LT(winfo[e].form->BottomLineY, winfo[d].form->BottomLineY);
 }
 

@@ -2,9 +2,9 @@
 // back, runs the opening gates and generates synthetic tenders.
 #include "tender_json.h"
 
-#include "store/store_ui.h"
 #include "shell/state.h"
 #include "shell/texts.h"
+#include "store/store_ui.h"
 #include "tender/tender_file.h"
 
 #include <QCoreApplication>

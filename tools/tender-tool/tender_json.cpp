@@ -6,10 +6,10 @@
 
 #include "source_fields.h"
 
+#include "shell/codepage.h"
 #include "store/record_store.h"
 #include "tender/tender_file.h"
 #include "tender/tender_records.h"
-#include "shell/codepage.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

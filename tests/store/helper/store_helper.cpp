@@ -10,7 +10,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
 char fixed[1300];
 char* var = nullptr;
@@ -89,6 +90,7 @@ int main(int argc, char** argv)
         return 3;
     }
     if (mode == "write")
-        return write_until_killed(static_cast<std::uint32_t>(std::strtoul(argc > 3 ? argv[3] : "1", nullptr, 10)));
+        return write_until_killed(
+            static_cast<std::uint32_t>(std::strtoul(argc > 3 ? argv[3] : "1", nullptr, 10)));
     return 2;
 }
