@@ -10,7 +10,9 @@ packages=(qt6-base-dev libsqlite3-dev culmus fonts-liberation2 fonts-urw-base35
           # with libclang-rt-14-dev (clang only recommends it; libfuzzer-14-dev
           # is libFuzzer for other compilers, not needed); llvm-14
           # brings llvm-symbolizer for readable stacks
-          clang libclang-rt-14-dev llvm-14)
+          clang libclang-rt-14-dev llvm-14
+          # the formatting check (scripts/check-format.sh)
+          clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
