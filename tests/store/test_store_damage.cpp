@@ -75,6 +75,22 @@ class StoreDamage : public StoreTest
         return seen;
     }
 
+    // A copy of the pair in a folder of its own, changed by SQL on each
+    // file (empty: unchanged); its base name.
+    std::string damaged_copy(const std::string& data_sql, const std::string& index_sql)
+    {
+        fs::remove_all(dir() + "/c");
+        fs::create_directory(dir() + "/c");
+        const std::string cb = dir() + "/c/t";
+        fs::copy_file(base() + ".lrm", cb + ".lrm");
+        fs::copy_file(base() + ".lmx", cb + ".lmx");
+        if (!data_sql.empty())
+            raw_exec(cb + ".lrm", data_sql);
+        if (!index_sql.empty())
+            raw_exec(cb + ".lmx", index_sql);
+        return cb;
+    }
+
     std::vector<Bytes> recs;
 };
 
@@ -82,7 +98,6 @@ class StoreDamage : public StoreTest
 // it, so the pair is refused, and the refusal changes neither file.
 TEST_F(StoreDamage, LostOrUnreadableRecordsRefuseThePair)
 {
-    const std::string data = base() + ".lrm", index = base() + ".lmx";
     Bytes twin = make_record('S', 0, {1}, 61, 0x55);
     const struct {
         const char* what;
@@ -102,14 +117,7 @@ TEST_F(StoreDamage, LostOrUnreadableRecordsRefuseThePair)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(dir() + "/c");
-        fs::create_directory(dir() + "/c");
-        const std::string cb = dir() + "/c/t";
-        fs::copy_file(data, cb + ".lrm");
-        fs::copy_file(index, cb + ".lmx");
-        raw_exec(cb + ".lrm", c.data_sql);
-        if (!c.index_sql.empty())
-            raw_exec(cb + ".lmx", c.index_sql);
+        const std::string cb = damaged_copy(c.data_sql, c.index_sql);
         const std::string before_data = file_bytes(cb + ".lrm"),
                           before_index = file_bytes(cb + ".lmx");
         EXPECT_EQ(lm_open_file(LM_DEF_TENDER, cb.c_str()), LM_ERR_MISSING);
@@ -123,7 +131,6 @@ TEST_F(StoreDamage, LostOrUnreadableRecordsRefuseThePair)
 // each under the key the record itself carries.
 TEST_F(StoreDamage, IndexThatDisagreesIsRebuiltFromTheRecords)
 {
-    const std::string data = base() + ".lrm", index = base() + ".lmx";
     Bytes moved = make_record('S', 0, {9}, 63);
     const struct {
         const char* what;
@@ -158,15 +165,7 @@ TEST_F(StoreDamage, IndexThatDisagreesIsRebuiltFromTheRecords)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(dir() + "/c");
-        fs::create_directory(dir() + "/c");
-        const std::string cb = dir() + "/c/t";
-        fs::copy_file(data, cb + ".lrm");
-        fs::copy_file(index, cb + ".lmx");
-        if (!c.data_sql.empty())
-            raw_exec(cb + ".lrm", c.data_sql);
-        if (!c.index_sql.empty())
-            raw_exec(cb + ".lmx", c.index_sql);
+        const std::string cb = damaged_copy(c.data_sql, c.index_sql);
         ASSERT_EQ(lm_open_file(LM_DEF_TENDER, cb.c_str()), 0);
         EXPECT_EQ(walk(), c.items);
         // writes go on working and the pair stays whole
@@ -182,7 +181,6 @@ TEST_F(StoreDamage, IndexThatDisagreesIsRebuiltFromTheRecords)
 // refuse the pair before anything is read, and nothing stored runs or hangs.
 TEST_F(StoreDamage, SqlStoredInTheDataFileNeverRuns)
 {
-    const std::string data = base() + ".lrm", index = base() + ".lmx";
     const char* cases[] = {
         "CREATE TRIGGER wipe AFTER INSERT ON records BEGIN DELETE FROM records; END",
         "CREATE TRIGGER wipe2 AFTER UPDATE ON pair_info BEGIN DELETE FROM records; END",
@@ -194,12 +192,7 @@ TEST_F(StoreDamage, SqlStoredInTheDataFileNeverRuns)
     };
     for (const char* sql : cases) {
         SCOPED_TRACE(sql);
-        fs::remove_all(dir() + "/c");
-        fs::create_directory(dir() + "/c");
-        const std::string cb = dir() + "/c/t";
-        fs::copy_file(data, cb + ".lrm");
-        fs::copy_file(index, cb + ".lmx");
-        raw_exec(cb + ".lrm", sql);
+        const std::string cb = damaged_copy(sql, "");
         const std::string before = file_bytes(cb + ".lrm");
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_EQ(lm_open_file(LM_DEF_TENDER, cb.c_str()), LM_ERR_MISSING);

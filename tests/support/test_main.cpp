@@ -3,6 +3,7 @@
 // never touches the user's settings or what the user copied. Both are emptied
 // before every test so that no test sees what another one left.
 #include "platform/settings.h"
+#include "test_support.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -67,11 +68,7 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QTemporaryDir settings;
-    const QByteArray user = (settings.path() + "/user").toUtf8();
-    const QByteArray system = (settings.path() + "/system").toUtf8();
-    QDir().mkpath(settings.path() + "/user");
-    QDir().mkpath(settings.path() + "/system");
-    lm_settings_redirect(user.constData(), system.constData());
+    testsupport::redirect_settings(settings.path().toStdString());
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new Isolation(settings.path()));
     return RUN_ALL_TESTS();

@@ -1,6 +1,7 @@
 // Test entry for the layers without widgets: a QCoreApplication only, and a
 // private settings location so that tests never touch real settings.
 #include "platform/settings.h"
+#include "test_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,11 +14,7 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
     QTemporaryDir settings;
-    const QByteArray user = (settings.path() + "/user").toUtf8();
-    const QByteArray system = (settings.path() + "/system").toUtf8();
-    QDir().mkpath(settings.path() + "/user");
-    QDir().mkpath(settings.path() + "/system");
-    lm_settings_redirect(user.constData(), system.constData());
+    testsupport::redirect_settings(settings.path().toStdString());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -16,4 +16,8 @@ std::string temp_dir();
 // 0, or -1 when the catalogue cannot be read.
 int load_english_texts();
 
+// Keeps the user's and the machine-wide settings of this process under
+// `folder` (in "user" and "system"), so that tests never touch real ones.
+void redirect_settings(const std::string& folder);
+
 } // namespace testsupport
