@@ -2,6 +2,7 @@
 #include "app/commands.h"
 
 #include "app/app_hooks.h"
+#include "platform/utilities.h"
 #include "shell/exit.h"
 #include "shell/texts.h"
 #include "textwin/cells.h"
@@ -16,16 +17,48 @@ LmMenuRoutine lm_command_routines[10] = {};
 std::vector<LmCommandListEntry> lm_command_list;
 
 const LmCommandInfo lm_commands[10] = {
-    {"", "", "", {0, 0, 0, 0, 0}, 0},
-    {"mspt3554", "mspt3555", "mspt3556", {0, 0, 4, 4, 0}, 1},
-    {"mspt3557", "mspt3558", "mspt3559", {0, 0, 4, 3, 0}, 2},
-    {"mspt3560", "mspt3561", "mspt3562", {0, 0, 0, 0, 0}, 0},
-    {"mspt3574", "", "mspt3575", {0, 0, 0, 0, 0}, 0},
-    {"mspt3576", "", "mspt3577", {0, 0, 0, 0, 0}, 0},
-    {"mspt3578", "", "mspt3579", {0, 0, 0, 0, 0}, 0},
-    {"mspt3580", "", "mspt3581", {0, 0, 0, 0, 0}, 0},
-    {"mspt3582", "", "mspt3583", {0, 0, 0, 0, 0}, 0},
-    {"", "", "", {0, 0, 0, 0, 0}, 0},
+    {.title = "", .title2 = "", .help = "", .values = {0, 0, 0, 0, 0}, .listMode = 0},
+    {.title = "mspt3554",
+     .title2 = "mspt3555",
+     .help = "mspt3556",
+     .values = {0, 0, 4, 4, 0},
+     .listMode = 1},
+    {.title = "mspt3557",
+     .title2 = "mspt3558",
+     .help = "mspt3559",
+     .values = {0, 0, 4, 3, 0},
+     .listMode = 2},
+    {.title = "mspt3560",
+     .title2 = "mspt3561",
+     .help = "mspt3562",
+     .values = {0, 0, 0, 0, 0},
+     .listMode = 0},
+    {.title = "mspt3574",
+     .title2 = "",
+     .help = "mspt3575",
+     .values = {0, 0, 0, 0, 0},
+     .listMode = 0},
+    {.title = "mspt3576",
+     .title2 = "",
+     .help = "mspt3577",
+     .values = {0, 0, 0, 0, 0},
+     .listMode = 0},
+    {.title = "mspt3578",
+     .title2 = "",
+     .help = "mspt3579",
+     .values = {0, 0, 0, 0, 0},
+     .listMode = 0},
+    {.title = "mspt3580",
+     .title2 = "",
+     .help = "mspt3581",
+     .values = {0, 0, 0, 0, 0},
+     .listMode = 0},
+    {.title = "mspt3582",
+     .title2 = "",
+     .help = "mspt3583",
+     .values = {0, 0, 0, 0, 0},
+     .listMode = 0},
+    {.title = "", .title2 = "", .help = "", .values = {0, 0, 0, 0, 0}, .listMode = 0},
 };
 
 namespace
@@ -129,8 +162,8 @@ int lm_fill_command_list()
                 continue;
             seen[e.command] = true;
             LmCommandListEntry item{e.command, {}};
-            std::snprintf(item.title, sizeof item.title, "%s",
-                          lm_text_by_name(lm_commands[e.command].title));
+            lm_copy_text(item.title, sizeof item.title,
+                         lm_text_by_name(lm_commands[e.command].title));
             lm_command_list.push_back(item);
         }
     return static_cast<int>(lm_command_list.size());

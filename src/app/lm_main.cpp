@@ -39,11 +39,6 @@ namespace
 
 const char* install_folder = "\\Pricora";
 
-void copy(char* out, std::size_t size, const char* text)
-{
-    std::snprintf(out, size, "%s", text ? text : "");
-}
-
 // The main window waits for keys until Escape when no command loop is set.
 void wait_for_escape()
 {
@@ -68,16 +63,18 @@ void fill_tender_format()
     std::memset(&format, 0, sizeof format);
     lm_tender_format = &format;
     for (int level = 1; level <= 5; ++level)
-        copy(format.level_names[level], sizeof format.level_names[level], lm_text(1717 + level));
+        lm_copy_text(format.level_names[level], sizeof format.level_names[level],
+                     lm_text(1717 + level));
     const int headings[3] = {1710, 1713, 1723};
     const int labels[3][4] = {
         {1711, 1712, 0, 0}, {1714, 1715, 1716, 1717}, {1724, 1725, 1726, 1727}};
     for (int g = 0; g < 3; ++g) {
-        copy(format.option_heading[g], sizeof format.option_heading[g], lm_text(headings[g]));
+        lm_copy_text(format.option_heading[g], sizeof format.option_heading[g],
+                     lm_text(headings[g]));
         for (int i = 0; i < 4; ++i)
             if (labels[g][i])
-                copy(format.option_labels[g][i], sizeof format.option_labels[g][i],
-                     lm_text(labels[g][i]));
+                lm_copy_text(format.option_labels[g][i], sizeof format.option_labels[g][i],
+                             lm_text(labels[g][i]));
     }
     const std::uint16_t flags[6] = {0, 16, 23, 23, 19, 0};
     std::memcpy(format.level_flags, flags, sizeof flags);
@@ -92,14 +89,32 @@ void fill_fonts(int screen_width)
     int height, width, dialog;
     lm_font_sizes(screen_width, small_icon, &height, &width, &dialog);
     std::memset(&lmCFont, 0, sizeof lmCFont);
-    lmCFont.cell = {height, width, 100, 255, 2, 2, "Arial"};
+    lmCFont.cell = {.height = height,
+                    .width = width,
+                    .weight = 100,
+                    .charset = 255,
+                    .quality = 2,
+                    .pitch_family = 2,
+                    .face = "Arial"};
     QFont menu = QApplication::font();
-    lmCFont.menu = {-menu.pixelSize(), 0, 400, 1, 2, 2, ""};
-    copy(lmCFont.menu.face, sizeof lmCFont.menu.face, menu.family().toUtf8().constData());
-    lmCFont.dialog = {dialog, 0, 400, 177, 2, 1, "MS Sans Serif"};
+    lmCFont.menu = {.height = -menu.pixelSize(),
+                    .width = 0,
+                    .weight = 400,
+                    .charset = 1,
+                    .quality = 2,
+                    .pitch_family = 2,
+                    .face = ""};
+    lm_copy_text(lmCFont.menu.face, sizeof lmCFont.menu.face, menu.family().toUtf8().constData());
+    lmCFont.dialog = {.height = dialog,
+                      .width = 0,
+                      .weight = 400,
+                      .charset = 177,
+                      .quality = 2,
+                      .pitch_family = 1,
+                      .face = "MS Sans Serif"};
     lmCFont.is_nt = lm_app_reg_int(LM_SECTION_GENERAL, "AdvancedNT", 0) != 0 ? 0 : 1;
     lmCFont.heb_charset = 177;
-    copy(lmCFont.heb_face, sizeof lmCFont.heb_face, "Miriam");
+    lm_copy_text(lmCFont.heb_face, sizeof lmCFont.heb_face, "Miriam");
     lmCFont.size_flag = 1;
 }
 
@@ -171,24 +186,24 @@ int lm_main(int, char**, int edition)
     lmsetnav(1);
     // The record the opening screen fills with the chosen tender: tender files
     // (.lrm) and the texts of the choice.
-    copy(choice.ext, sizeof choice.ext, ".lrm");
+    lm_copy_text(choice.ext, sizeof choice.ext, ".lrm");
     choice.text1 = lm_text(1728);
     choice.text2 = lm_text(1729);
     choice.n1 = 200;
     choice.n2 = 150;
     choice.flag1 = choice.flag2 = 1;
     // Working folder, upper-cased as kept (it is shown, never opened).
-    copy(lm_state->work_dir, sizeof lm_state->work_dir,
-         QDir::currentPath().toUpper().toLocal8Bit().constData());
+    lm_copy_text(lm_state->work_dir, sizeof lm_state->work_dir,
+                 QDir::currentPath().toUpper().toLocal8Bit().constData());
     // The cell-font description must be ready before the first window: the
     // main window builds the shared cell font from it.
     fill_fonts(w);
     // What later screens show: the product title, the names of the tender's
     // presentation, the version, and the run's date (read once, here).
-    copy(lm_state->title, sizeof lm_state->title, lm_text(1705));
+    lm_copy_text(lm_state->title, sizeof lm_state->title, lm_text(1705));
     fill_tender_format();
-    copy(lm_state->version_text, sizeof lm_state->version_text, PRICORA_VERSION_TEXT);
-    copy(lm_state->version_text2, sizeof lm_state->version_text2, PRICORA_VERSION_TEXT);
+    lm_copy_text(lm_state->version_text, sizeof lm_state->version_text, PRICORA_VERSION_TEXT);
+    lm_copy_text(lm_state->version_text2, sizeof lm_state->version_text2, PRICORA_VERSION_TEXT);
     lm_state->version = lm_version_number(lm_program_version_value);
     TodayDate(lm_state->today);
     // From here on the record store, the tender gates and fatal errors report

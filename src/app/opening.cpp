@@ -5,6 +5,7 @@
 #include "app/app_settings.h"
 #include "app/lm_main.h"
 #include "app/script.h"
+#include "platform/utilities.h"
 #include "shell/exit.h"
 #include "shell/state.h"
 #include "shell/texts.h"
@@ -232,7 +233,7 @@ QString lm_opening_screen()
         // The check refuses a name too long to be held whole, so the copy
         // below never cuts it.
         if (lm_check_writable(base.c_str()) == 0) {
-            std::snprintf(lm_file_choice->path, sizeof lm_file_choice->path, "%s", base.c_str());
+            lm_copy_text(lm_file_choice->path, sizeof lm_file_choice->path, base.c_str());
             break;
         }
     }

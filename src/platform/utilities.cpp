@@ -185,3 +185,11 @@ int compact_path(char* path, int path_size, char* file, int file_size, int limit
     copy_out(name, file, file_size);
     return 0;
 }
+
+char* lm_copy_text(char* out, std::size_t size, const char* text)
+{
+    if (!out || size == 0)
+        return out;
+    std::snprintf(out, size, "%s", text ? text : "");
+    return out;
+}

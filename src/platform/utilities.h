@@ -1,6 +1,7 @@
 // Small services: today's date as text, repeated string replacement and the
 // compaction of a long path into two short display lines.
 #pragma once
+#include <cstddef>
 
 // A calendar date, as the date source gives it.
 struct LmDate {
@@ -36,3 +37,8 @@ bool ReplaceStingByString(char* text, int size, const char* old_text, const char
 // too long for their buffer are cut. Returns 0, or -1 when a buffer is
 // missing (nothing changed).
 int compact_path(char* path, int path_size, char* file, int file_size, int limit);
+
+// Copies text (null counts as empty) into out, which holds size bytes: cut
+// to fit, always NUL-terminated (nothing is written when size is 0).
+// Returns out.
+char* lm_copy_text(char* out, std::size_t size, const char* text);

@@ -4,6 +4,7 @@
 #include "records/update.h"
 
 #include "entry/readgets.h"
+#include "platform/utilities.h"
 #include "shell/fatal.h"
 #include "shell/texts.h"
 #include "store/record_store.h"
@@ -539,7 +540,7 @@ void lm_write_error(int result, int wno)
 {
     (void)wno;
     char text[256];
-    std::snprintf(text, sizeof text, "%s", lm_text(result == LM_ERR_DUPLICATE ? 4003 : 4004));
+    lm_copy_text(text, sizeof text, lm_text(result == LM_ERR_DUPLICATE ? 4003 : 4004));
     if (result == LM_ERR_DUPLICATE && lm_mode && lm_mode->duplicateText)
         lm_mode->duplicateText(lm_mode->current, lm_mode->file, text);
     LmMsgLine line = {1, 1, text, -1, AT_CENTRE};

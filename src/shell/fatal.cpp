@@ -2,6 +2,7 @@
 // handed to the installed presenter before the program ends.
 #include "shell/fatal.h"
 
+#include "platform/utilities.h"
 #include "shell/exit.h"
 #include "shell/texts.h"
 
@@ -23,12 +24,6 @@ const LmErrorTable builtin_table = {builtin_entries, 14, builtin_categories, 10}
 
 const LmErrorTable* screen_table = nullptr;
 LmFatalPresenter presenter = nullptr;
-
-// text into a fixed buffer, cut to fit.
-void copy_text(char* out, std::size_t size, const std::string& text)
-{
-    std::snprintf(out, size, "%s", text.c_str());
-}
 
 void present_on_stderr(const LmFatalReport& r)
 {
@@ -60,14 +55,14 @@ const char* lm_place(const char* source_path, unsigned line, const char* text)
     char own[96];
     std::snprintf(own, sizeof own, "%s (%u)", name.c_str(), line);
     if (!text) {
-        copy_text(buffer, sizeof buffer, own);
+        lm_copy_text(buffer, sizeof buffer, own);
         return buffer;
     }
     int keep = 30 - static_cast<int>(std::strlen(own));
     if (keep < 0)
         keep = 0;
     std::string cut(text, std::min<std::size_t>(std::strlen(text), static_cast<std::size_t>(keep)));
-    copy_text(buffer, sizeof buffer, cut + "    /" + own);
+    lm_copy_text(buffer, sizeof buffer, (cut + "    /" + own).c_str());
     return buffer;
 }
 
@@ -103,12 +98,12 @@ void lm_fatal_report(const char* place, int number, int flags, LmFatalReport* ou
     out->shown_number = shown;
     std::snprintf(out->message_line, sizeof out->message_line, "%s:%d%s", lm_text(4044), shown,
                   lm_text(4048));
-    copy_text(out->place, sizeof out->place, place ? place : "");
+    lm_copy_text(out->place, sizeof out->place, place ? place : "");
 
     const LmErrorTable* table =
         (flags & LM_FATAL_OWN_TABLE) && screen_table ? screen_table : &builtin_table;
     if (entry_no < 1 || entry_no > table->count) {
-        copy_text(out->category, sizeof out->category, "FATAL ERROR");
+        lm_copy_text(out->category, sizeof out->category, "FATAL ERROR");
         std::snprintf(out->first_line, sizeof out->first_line, "%s %d:  ", lm_text(4044), shown);
         return;
     }
@@ -116,11 +111,11 @@ void lm_fatal_report(const char* place, int number, int flags, LmFatalReport* ou
     std::snprintf(out->first_line, sizeof out->first_line, "%s %d:  %s%s", lm_text(4044), shown,
                   lm_text(e.text), suffix);
     if (e.category >= 1 && e.category <= table->category_count)
-        copy_text(out->category, sizeof out->category,
-                  lm_text(table->category_texts[e.category - 1]));
+        lm_copy_text(out->category, sizeof out->category,
+                     lm_text(table->category_texts[e.category - 1]));
     else
-        copy_text(out->category, sizeof out->category, "FATAL ERROR");
-    copy_text(out->hint, sizeof out->hint, lm_text(e.category == 8 ? 4019 : 4018));
+        lm_copy_text(out->category, sizeof out->category, "FATAL ERROR");
+    lm_copy_text(out->hint, sizeof out->hint, lm_text(e.category == 8 ? 4019 : 4018));
 }
 
 void lm_fatal(const char* place, int number, int flags)

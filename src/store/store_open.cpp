@@ -1,5 +1,6 @@
 // Opening, creating and closing file pairs: the checks that tell a missing,
 // damaged, busy or foreign pair apart, and the physical size of the data file.
+#include "platform/utilities.h"
 #include "store/store_internal.h"
 
 #include "platform/folder_sync.h"
@@ -283,7 +284,7 @@ int start_pair(int def, const char* path, std::string* data, std::string* index)
         return LM_ERR_BAD_NAME;
     LmFileDef& d = lm_file_defs[def];
     if (path)
-        std::snprintf(d.name, sizeof d.name, "%s", path);
+        lm_copy_text(d.name, sizeof d.name, path);
     if (d.file_no != -1 || pairs[def].open)
         lm_close_file(def);
     *data = join(d.name, lm_curr_desc->data_ext);

@@ -2,6 +2,7 @@
 // then the header and settings; closing it at the end.
 #include "tender/tender_file.h"
 
+#include "platform/utilities.h"
 #include "shell/codepage.h"
 #include "shell/exit.h"
 #include "shell/fatal.h"
@@ -157,7 +158,7 @@ bool load_header()
     lm_tender->format_level = static_cast<short>(lm_get_i16(rec, LM_HEADER_FORMAT_LEVEL));
 
     char* code = lm_tender->display_code;
-    std::snprintf(code, sizeof lm_tender->display_code, "%s", lm_state->tender_code);
+    lm_copy_text(code, sizeof lm_tender->display_code, lm_state->tender_code);
     if (char* blank = std::strchr(code, ' '))
         *blank = '\0';
     unsigned char k2[LM_TENDER_FIXED_LEN];
@@ -195,7 +196,7 @@ void prepare_for_open(const char* path)
     }
     char base[265], data[265], index[265];
     lm_tender_paths(path, base, data, index);
-    std::snprintf(lm_tender->path, sizeof lm_tender->path, "%s", base);
+    lm_copy_text(lm_tender->path, sizeof lm_tender->path, base);
     lm_tender->floppy =
         (base[0] == 'a' || base[0] == 'A' || base[0] == 'b' || base[0] == 'B') && base[1] == ':';
     lm_tender->size_rebuilt = 0;

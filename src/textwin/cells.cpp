@@ -1,6 +1,7 @@
 // Cell output: TLabelSay placement and painting, boxes, erasing, helpers.
 #include "textwin/cells.h"
 
+#include "platform/utilities.h"
 #include "shell/state.h"
 #include "shell/texts.h"
 #include "textwin/buttons.h"
@@ -237,7 +238,7 @@ TLabelSay::TLabelSay(QWidget* owner, int row, int col, const char* text, std::ui
         const char* t = lm_text_by_name(shown);
         if (std::strcmp(t, "NO TEXT") != 0)
             shown = t;
-        std::snprintf(own, sizeof own, "%s", shown);
+        lm_copy_text(own, sizeof own, shown);
         shown = own;
     }
     Align = Qt::AlignHCenter;

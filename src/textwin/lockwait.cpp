@@ -40,7 +40,7 @@ void lmlockwait(const char* path, int on)
     wfreeze = 0;
     if (!lm_lockwdo) {
         char sfolder[300], sname[80];
-        std::snprintf(sfolder, sizeof sfolder, "%s", path ? path : "");
+        lm_copy_text(sfolder, sizeof sfolder, path ? path : "");
         compact_path(sfolder, sizeof sfolder, sname, sizeof sname, 50);
         int width = std::max({35, static_cast<int>(std::strlen(sname)) + 4,
                               static_cast<int>(std::strlen(sfolder)) + 5});

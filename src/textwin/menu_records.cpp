@@ -1,5 +1,6 @@
 // Menus: menu styles and the character-mode menu records built from the
 // menu tables (kept for the screens that list commands).
+#include "platform/utilities.h"
 #include "textwin/menu.h"
 
 #include "shell/fatal.h"
@@ -34,11 +35,6 @@ void ensure_default_style()
     def = {nullptr, STYLE_MARKER, "DEFAULT", {2, -1, 27, 113, 19, 9, 0}};
     def.next = vcmstyle;
     vcmstyle = &def;
-}
-
-void copy(char* out, std::size_t size, const char* text)
-{
-    std::snprintf(out, size, "%s", text ? text : "");
 }
 
 } // namespace
@@ -82,7 +78,7 @@ int vcmdefstyle(const char* name, int a, int b, int c, int d, int e, int f, int 
         return -1;
     }
     s->marker = STYLE_MARKER;
-    copy(s->name, sizeof s->name, name);
+    lm_copy_text(s->name, sizeof s->name, name);
     const int v[7] = {a, b, c, d, e, f, g};
     std::memcpy(s->values, v, sizeof v);
     s->next = vcmstyle;
@@ -119,7 +115,7 @@ LmMenuRecord* vcmopen(int top, int left, const char* title, int options, const c
     m->marker = MENU_MARKER;
     m->top = top;
     m->left = left;
-    copy(m->title, sizeof m->title, title);
+    lm_copy_text(m->title, sizeof m->title, title);
     if (s)
         std::memcpy(m->values, s->values, sizeof m->values);
     m->chain = vcmchain;
@@ -141,8 +137,8 @@ LmMenuItem* vcmitem(LmMenuRecord* menu, const char* text, const char* second, in
         return nullptr;
     }
     it->marker = ITEM_MARKER;
-    copy(it->text, sizeof it->text, text);
-    copy(it->second, sizeof it->second, second);
+    lm_copy_text(it->text, sizeof it->text, text);
+    lm_copy_text(it->second, sizeof it->second, second);
     it->key = key;
     it->value = value;
     it->submenu = submenu;
@@ -175,10 +171,10 @@ LmMenuRecord* lmtblmenu(int top, int left, int table, int withTitle)
         return t->cache;
     const char* title = t->title ? lm_text_by_name(t->title) : "";
     char titleCopy[96];
-    copy(titleCopy, sizeof titleCopy, title);
+    lm_copy_text(titleCopy, sizeof titleCopy, title);
     const char* second = t->second && *t->second ? lm_text_by_name(t->second) : "";
     char secondCopy[96];
-    copy(secondCopy, sizeof secondCopy, second);
+    lm_copy_text(secondCopy, sizeof secondCopy, second);
     int g = std::max(static_cast<int>(std::strlen(titleCopy)),
                      static_cast<int>(std::strlen(secondCopy))) -
             5;
