@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -224,6 +225,12 @@ const Gate gates[] = {
 class Gates : public ::testing::TestWithParam<Gate>
 {
 };
+
+// The case's name, not its bytes, in test listings and failures.
+void PrintTo(const Gate& g, std::ostream* out)
+{
+    *out << g.name;
+}
 
 TEST_P(Gates, StopTheOpeningAsTheySay)
 {
