@@ -173,12 +173,7 @@ int schema_is_ours(sqlite3* db, const char* schema, bool data_file)
                      : schema_matches(db, schema, index_schema);
 }
 
-const char* data_schema_sql()
-{
-    return data_schema[0].sql;
-}
-
-bool journal_hot(const std::string& data)
+static bool journal_hot(const std::string& data)
 {
     // A journal whose header is not a journal's (zeroed, cut) is not played
     // back, nor one that counts no page yet: with durable writes the count

@@ -150,10 +150,6 @@ int harden_connection(sqlite3* db);
 // SQLITE_OK when schema `schema` of db holds exactly the objects of a data
 // file (data_file) or an index file, SQLITE_CORRUPT when not, or the error.
 int schema_is_ours(sqlite3* db, const char* schema, bool data_file);
-// The CREATE statement of the data file's pair_info table.
-const char* data_schema_sql();
-// True when a journal that SQLite would play back lies beside `data`.
-bool journal_hot(const std::string& data);
 // LM_OK when no journal lies beside `data` or it belongs to it;
 // LM_ERR_FOREIGN_JOURNAL when it was made for another file (or the data
 // file cannot say which is its own). Reads only.

@@ -61,11 +61,6 @@ int connect(const std::string& data, const std::string& index, bool create, sqli
     return rc;
 }
 
-bool busy(int rc)
-{
-    return sqlite_busy(rc);
-}
-
 // A query of one row; fills the callback's columns. SQLite's code, or
 // SQLITE_NOTFOUND when there is no row.
 template <class F> int query_row(sqlite3* db, const char* sql, F&& take)
@@ -105,7 +100,7 @@ int check_pair(sqlite3* db, const LmFileDef& def)
     // Nothing is read from a file whose schema is not exactly ours.
     int rc = schema_is_ours(db, "main", true);
     if (rc != SQLITE_OK)
-        return busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_MISSING;
+        return sqlite_busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_MISSING;
     int app = 0, version = 0;
     std::string definition, pair_id;
     if (query_row(db, "PRAGMA main.application_id",
@@ -129,7 +124,7 @@ int check_pair(sqlite3* db, const LmFileDef& def)
     // repaired by a rebuild.
     rc = schema_is_ours(db, "idx", false);
     if (rc != SQLITE_OK)
-        return busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_DAMAGED;
+        return sqlite_busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_DAMAGED;
     int iapp = 0, iversion = 0;
     std::string idef, iid;
     if (query_row(db, "PRAGMA idx.application_id",
@@ -215,12 +210,12 @@ int open_pair(Pair& p, int def, const std::string& data, const std::string& inde
     if (rc != SQLITE_OK) {
         note_sqlite(db, rc);
         close_db(db);
-        return busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_MISSING;
+        return sqlite_busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_MISSING;
     }
     if (configure_connection(db, durable) != SQLITE_OK) {
         rc = sqlite3_errcode(db);
         note_sqlite(db, rc);
-        int code = busy(rc) ? LM_ERR_CANNOT_OPEN : blame(db);
+        int code = sqlite_busy(rc) ? LM_ERR_CANNOT_OPEN : blame(db);
         close_db(db);
         return code;
     }
@@ -228,7 +223,7 @@ int open_pair(Pair& p, int def, const std::string& data, const std::string& inde
     rc = exec(db, "BEGIN EXCLUSIVE");
     if (rc != SQLITE_OK) {
         note_sqlite(db, rc);
-        int code = busy(rc)                         ? LM_ERR_CANNOT_OPEN
+        int code = sqlite_busy(rc)                  ? LM_ERR_CANNOT_OPEN
                    : (rc & 0xFF) == SQLITE_READONLY ? LM_ERR_READ_ONLY
                                                     : blame(db);
         close_db(db);
@@ -237,7 +232,7 @@ int open_pair(Pair& p, int def, const std::string& data, const std::string& inde
     int code = check_pair(db, lm_file_defs[def]);
     rc = exec(db, "COMMIT");
     if (code == LM_OK && rc != SQLITE_OK)
-        code = busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_MISSING;
+        code = sqlite_busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_MISSING;
     if (code != LM_OK) {
         close_db(db);
         return code;
