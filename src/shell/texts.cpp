@@ -4,6 +4,7 @@
 
 #include "shell/state.h"
 #include "shell/text_catalogue.h"
+#include "shell/text_format.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,32 +43,16 @@ bool read_file(const char* path, std::string* contents)
     return ok;
 }
 
-// Length of the printf conversion ("%d", "%5.2f", "%s" ...) at text[i], or 0.
+// Length of the placeholder ("%d", "%5.2f", "%2$s" ...) at text[i], or 0.
 std::size_t conversion_length(const std::string& text, std::size_t i)
 {
-    if (text[i] != '%')
-        return 0;
-    std::size_t j = i + 1;
-    while (j < text.size() && std::strchr("-+ 0#", text[j]))
-        ++j;
-    while (j < text.size() && text[j] >= '0' && text[j] <= '9')
-        ++j;
-    if (j < text.size() && text[j] == '.') {
-        ++j;
-        while (j < text.size() && text[j] >= '0' && text[j] <= '9')
-            ++j;
-    }
-    if (j < text.size() && text[j] == 'l')
-        ++j;
-    if (j < text.size() && std::strchr("dsuf", text[j]))
-        return j + 1 - i;
-    return 0;
+    return static_cast<std::size_t>(lm_parse_placeholder(text.c_str() + i, nullptr));
 }
 
 // The converter reorders a right-to-left text into visual order; a
-// conversion ("%d") must come through whole so that the stored text still
-// works as a format. Each one travels as a Latin word, which keeps its
-// letters in order, and is put back afterwards.
+// placeholder ("%d", "%2$d") must come through whole, its value number
+// included, so that the stored text still works as a format. Each one travels as a Latin word,
+// which keeps its letters in order, and is put back afterwards.
 constexpr char token_mark[] = "QZQ";
 
 std::string protect_conversions(const std::string& text, std::vector<std::string>* conversions)

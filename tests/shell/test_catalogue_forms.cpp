@@ -1,9 +1,11 @@
 // The catalogues as the editions store them: loaded through the code page
 // converters, every text keeps its width, loses no character, and the Hebrew
-// texts read back in the order they were written.
+// texts, their filled-in values included, read back in the order they were
+// written.
 #include "shell/codepage.h"
 #include "shell/state.h"
 #include "shell/text_catalogue.h"
+#include "shell/text_format.h"
 #include "shell/texts.h"
 #include "test_support.h"
 
@@ -49,35 +51,12 @@ std::map<int, int> limits()
     return out;
 }
 
-// The stored text with its k-th "%d" from the left replaced by k repeated
-// twice ("11", "22" ...), which is what printf makes of it.
-std::string filled(const std::string& stored)
+// A text with its placeholders filled in by the program's formatter, value
+// k being k written twice ("11", "22" ...).
+std::string filled(const std::string& text)
 {
-    std::string out;
-    int k = 0;
-    for (std::size_t i = 0; i < stored.size(); ++i) {
-        if (stored.compare(i, 2, "%d") == 0) {
-            ++k;
-            out += std::string(2, static_cast<char>('0' + k));
-            ++i;
-        } else {
-            out += stored[i];
-        }
-    }
-    return out;
-}
-
-// What the user must read: argument k in the place of the placeholder that
-// is k-th in reading order, except that right-to-left texts, stored in
-// visual order, give argument 1 to the placeholder read last.
-QString filled_in_reading_order(const QString& text, int direction)
-{
-    QString out = text;
-    const int count = static_cast<int>(text.count(QStringLiteral("%d")));
-    for (int k = 1; k <= count; ++k) {
-        const int arg = direction == LM_DIR_RTL ? count - k + 1 : k;
-        out.replace(out.indexOf(QStringLiteral("%d")), 2, QString(2, QChar('0' + arg)));
-    }
+    char out[LM_TEXT_MAX * 4 + 1];
+    lm_format_text(out, sizeof out, text.c_str(), {11, 22, 33, 44});
     return out;
 }
 
@@ -116,9 +95,10 @@ TEST_P(StoredCatalogue, KeepsWidthsAndReadsBackAsWritten)
         EXPECT_EQ(QString::fromLatin1(stored).count('?'), original.count('?'))
             << e.file << " " << number;
         // Texts with placeholders are compared as the program shows them:
-        // filled from the left of the stored text, as printf fills them.
+        // the stored text filled in must read as the written one filled in,
+        // each value where the sentence puts it.
         EXPECT_EQ(lm_dos_to_display(filled(stored).c_str(), e.direction),
-                  filled_in_reading_order(original, e.direction))
+                  QString::fromUtf8(filled(text).c_str()))
             << e.file << " " << number;
     }
 }

@@ -106,14 +106,36 @@ bool hebrew_letter(char32_t c)
     return c >= 0x05D0 && c <= 0x05EA;
 }
 
-// printf conversions a text holds, in order ("%%" is not one).
+// Placeholders a text holds, in order ("%%" is not one).
 std::vector<std::string> conversions(const std::string& text)
 {
-    static const std::regex conv("%[-+ 0#]*[0-9]*(\\.[0-9]+)?(l?[dsuf])");
+    static const std::regex conv("%([0-9]+\\$)?[-+ 0#]*[0-9]*(\\.[0-9]+)?(l?[dsuf])");
     std::vector<std::string> out;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), conv);
          it != std::sregex_iterator(); ++it)
         out.push_back(it->str());
+    return out;
+}
+
+// What a text shows of each value: value number -> its placeholder without
+// the number ("%2$5d" -> 2: "%5d"); placeholders without a number count in
+// turn. "mixed" when a text has both kinds.
+std::map<int, std::string> values_shown(const std::string& text, bool* mixed)
+{
+    std::map<int, std::string> out;
+    int next = 0;
+    bool numbered = false, in_turn = false;
+    for (const std::string& c : conversions(text)) {
+        const std::size_t dollar = c.find('$');
+        if (dollar == std::string::npos) {
+            in_turn = true;
+            out[++next] = c;
+        } else {
+            numbered = true;
+            out[std::stoi(c.substr(1, dollar - 1))] = "%" + c.substr(dollar + 1);
+        }
+    }
+    *mixed = numbered && in_turn;
     return out;
 }
 
@@ -203,23 +225,41 @@ TEST_F(Catalogues, WordingNeverHoldsATableName)
             EXPECT_EQ(text.find("mspt"), std::string::npos) << number;
 }
 
+// Both editions show the same values the same way, whatever the order of
+// their sentences.
 TEST_F(Catalogues, FormatPlaceholdersAgreeBetweenEditions)
 {
     for (const auto& [number, text] : english.entries) {
         const auto he = hebrew.entries.find(number);
         if (he == hebrew.entries.end())
             continue;
-        const std::vector<std::string> conv = conversions(text);
-        EXPECT_EQ(conv, conversions(he->second)) << number;
-        if (conv.empty())
+        bool mixed_en = false, mixed_he = false;
+        const std::map<int, std::string> shown = values_shown(text, &mixed_en);
+        EXPECT_EQ(shown, values_shown(he->second, &mixed_he)) << number;
+        EXPECT_FALSE(mixed_en) << "pricora.txt " << number << ": numbered and unnumbered";
+        EXPECT_FALSE(mixed_he) << "pricorah.txt " << number << ": numbered and unnumbered";
+        if (shown.empty())
             continue;
         // A text used as a format holds no other "%".
         for (const std::string* t : {&text, static_cast<const std::string*>(&he->second)}) {
             std::size_t percents = 0;
             for (char c : *t)
                 percents += c == '%';
-            EXPECT_EQ(percents, conv.size()) << number << ": " << *t;
+            EXPECT_EQ(percents, conversions(*t).size()) << number << ": " << *t;
         }
+    }
+}
+
+// The Hebrew edition stores its texts in visual order, which turns the order
+// of the placeholders around: with more than one, each must name its value.
+TEST_F(Catalogues, HebrewTextsNumberTheirPlaceholders)
+{
+    for (const auto& [number, text] : hebrew.entries) {
+        const std::vector<std::string> conv = conversions(text);
+        if (conv.size() < 2)
+            continue;
+        for (const std::string& c : conv)
+            EXPECT_NE(c.find('$'), std::string::npos) << number << ": " << text;
     }
 }
 
