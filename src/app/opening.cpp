@@ -52,7 +52,11 @@ QString dialog_filter(const char* text)
     for (int i = 0; i + 1 < parts.size(); i += 2)
         filters << QString("%1 (%2)").arg(parts[i].trimmed(),
                                           parts[i + 1].trimmed().replace(';', ' '));
-    if (filters.isEmpty())
+    // "Description (*.lrm)" already names its pattern; only a bare
+    // description gets the tender pattern.
+    if (filters.isEmpty() && t.trimmed().endsWith(')'))
+        filters << t.trimmed();
+    else if (filters.isEmpty())
         filters << QString("%1 (*.lrm)").arg(t.trimmed());
     return filters.join(";;");
 }

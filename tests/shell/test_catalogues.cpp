@@ -272,6 +272,20 @@ TEST_F(Catalogues, ExitEntriesHoldTheExitWord)
                 << label;
 }
 
+// The file dialog takes 1739 as its filter as it stands: "Description
+// (*.lrm)", naming the pattern once.
+TEST_F(Catalogues, FileFilterNamesThePatternOnce)
+{
+    for (const Parsed* cat : {&english, &hebrew}) {
+        const std::string& filter = cat->entries.at(1739);
+        const std::string tail = " (*.lrm)";
+        ASSERT_GT(filter.size(), tail.size()) << filter;
+        EXPECT_EQ(filter.compare(filter.size() - tail.size(), tail.size(), tail), 0) << filter;
+        EXPECT_EQ(filter.find("*.lrm"), filter.rfind("*.lrm")) << filter;
+        EXPECT_EQ(filter.find('|'), std::string::npos) << filter;
+    }
+}
+
 TEST_F(Catalogues, HoldEveryNumberTheSourcesAskFor)
 {
     static const std::regex by_number("lm_text\\s*\\(\\s*([0-9]+)\\s*\\)");
