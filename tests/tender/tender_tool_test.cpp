@@ -495,6 +495,14 @@ TEST(TenderToolCommand, GenerateCheckDumpMake)
     EXPECT_EQ(tool({"dump", tender}).out, dump.out);
 }
 
+TEST(TenderToolCommand, UsageSaysCheckRebuildsTheIndexLikeTheProgram)
+{
+    ToolRun r = tool({});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains("like the program, it rebuilds a missing or damaged index"))
+        << r.err.toStdString();
+}
+
 TEST(TenderToolCommand, CheckNamesTheRefusingGate)
 {
     struct {
@@ -619,25 +627,41 @@ TEST(TenderToolCommand, DumpNeverWritesThePair)
     EXPECT_EQ(files_in(folder_of(path)), QStringList({"t.lrm"}));
 }
 
-// The size line says what was measured; without record G there is nothing
-// to show.
+// The size line says what was measured: a data file cut short has lost
+// record G with its last pages, so there is no stamp to show, but the file's
+// real size is shown, never a made-up 0.
 TEST(TenderToolCommand, CheckShowsTheSizeOnlyWhenItWasRead)
 {
-    std::string path = make(tt_generate(40, 2, 3, false));
-    ASSERT_TRUE(QFile::resize(QString::fromStdString(path + ".lrm"), 3000));
-    ToolRun cut = tool({"check", QString::fromStdString(path)});
-    EXPECT_EQ(cut.code, 1);
-    EXPECT_TRUE(cut.out.contains("size gate")) << cut.out.toStdString();
-    EXPECT_FALSE(cut.out.contains("size stamp 0")) << cut.out.toStdString();
-    EXPECT_TRUE(cut.out.contains("record G (the size stamp) could not be read"))
-        << cut.out.toStdString();
+    struct {
+        int items;
+        qint64 cut;
+    } cases[] = {{40, 3000}, {40, 10000}, {400, 10000}, {400, 60000}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.items) + " items cut to " + std::to_string(c.cut));
+        const std::string name = "cut" + std::to_string(c.items) + "-" + std::to_string(c.cut);
+        std::string path = make(tt_generate(c.items, 2, 3, false), name.c_str());
+        const QString data = QString::fromStdString(path + ".lrm");
+        ASSERT_GT(QFileInfo(data).size(), c.cut);
+        ASSERT_TRUE(QFile::resize(data, c.cut));
+        ToolRun cut = tool({"check", QString::fromStdString(path)});
+        EXPECT_EQ(cut.code, 1);
+        EXPECT_TRUE(cut.out.contains("size gate")) << cut.out.toStdString();
+        EXPECT_FALSE(cut.out.contains("size stamp 0")) << cut.out.toStdString();
+        EXPECT_FALSE(cut.out.contains(" 0 bytes")) << cut.out.toStdString();
+        EXPECT_TRUE(cut.out.contains("record G (the size stamp) could not be read; data file " +
+                                     QByteArray::number(c.cut) + " bytes\n"))
+            << cut.out.toStdString();
+    }
 
     std::string stamped = make(
         R"({"raw": [{"kind": "G", "sub": 0, "hex": "4700000000000000000000000000000000000000000000000000000000000000000000000000000000000000ffffff7f"}]})",
         "stamped");
     ToolRun big = tool({"check", QString::fromStdString(stamped)});
     EXPECT_EQ(big.code, 1);
-    EXPECT_TRUE(big.out.contains("size stamp 2147483647, data file")) << big.out.toStdString();
+    const qint64 size = QFileInfo(QString::fromStdString(stamped + ".lrm")).size();
+    EXPECT_TRUE(
+        big.out.contains("size stamp 2147483647, data file " + QByteArray::number(size) + " bytes"))
+        << big.out.toStdString();
 }
 
 // Another program holds the pair: the store's texts in full, check refuses

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 
 namespace
@@ -114,6 +115,19 @@ int cmd_dump(const QStringList& args)
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : fail("cannot write the dump");
 }
 
+// "data file N bytes" for the pair at `path`, measured on disk.
+QByteArray data_file_size(const char* path)
+{
+    char data[265], index[265];
+    if (lm_tender_paths(path, nullptr, data, index) != 0)
+        return "the data file's name is too long to measure it";
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(data, ec);
+    if (ec)
+        return QByteArray("the data file cannot be measured: ") + ec.message().c_str();
+    return "data file " + QByteArray::number(static_cast<qulonglong>(size)) + " bytes";
+}
+
 int cmd_check(const QStringList& args)
 {
     if (args.size() != 1)
@@ -123,11 +137,15 @@ int cmd_check(const QStringList& args)
     LmTenderCheck c{};
     int gate = lm_tender_check(path.constData(), &c);
     std::printf("%s: %s\n", path.constData(), lm_tender_gate_text(c.gate));
-    if (c.gate == LM_GATE_SIZE && c.size_measured)
+    if (c.gate == LM_GATE_SIZE && c.size_measured) {
         std::printf("  size stamp %d, data file %lld bytes%s\n", c.size_stamp, c.data_size,
                     c.rebuilt ? " (after rebuilding the index)" : "");
-    else if (c.gate == LM_GATE_SIZE)
-        std::printf("  record G (the size stamp) could not be read\n");
+    } else if (c.gate == LM_GATE_SIZE) {
+        // A cut data file loses record G with its last pages: there is no
+        // stamp to show, but the file's own size is still worth saying.
+        std::printf("  record G (the size stamp) could not be read; %s\n",
+                    data_file_size(path.constData()).constData());
+    }
     if (c.gate == LM_GATE_VERSION || c.gate == LM_GATE_FORMAT_LEVEL)
         std::printf("  F = (%5.2f, %5.2f)\n", c.file_value, lm_program_version_value);
     if (c.gate == LM_GATE_OPEN)
