@@ -186,13 +186,17 @@ TEST(TextsLoad, PlaceholdersComeThroughTheConverterWhole)
 {
     ASSERT_EQ(lm_load_texts(write_catalogue("1\tname %s page %d\n"
                                             "2\t%5.2f and 100% and %%\n"
-                                            "3\tplain\n")
+                                            "3\tplain\n"
+                                            "4\tpage %1$d of %2$-3d\n"
+                                            "5\t%9$s %10$d %0$d\n")
                                 .c_str(),
                             reverse_words),
               0);
     EXPECT_STREQ(lm_text(1), "%d page %s name");
     EXPECT_STREQ(lm_text(2), "%% and 100% and %5.2f");
     EXPECT_STREQ(lm_text(3), "plain");
+    EXPECT_STREQ(lm_text(4), "%2$-3d of %1$d page"); // the value numbers travel along
+    EXPECT_STREQ(lm_text(5), "%0$d %10$d %9$s");
     lm_unload_texts();
 }
 
