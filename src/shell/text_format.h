@@ -39,6 +39,10 @@ struct LmFormatArg {
     LmFormatArg(long v) : kind(INTEGER), integer(v), real(0), text(nullptr) {}
     LmFormatArg(long long v) : kind(INTEGER), integer(v), real(0), text(nullptr) {}
     LmFormatArg(unsigned v) : kind(INTEGER), integer(v), real(0), text(nullptr) {}
+    LmFormatArg(unsigned long v)
+        : kind(INTEGER), integer(static_cast<long long>(v)), real(0), text(nullptr)
+    {
+    }
     LmFormatArg(double v) : kind(REAL), integer(0), real(v), text(nullptr) {}
     LmFormatArg(const char* v) : kind(TEXT), integer(0), real(0), text(v) {}
 };

@@ -50,6 +50,10 @@ TEST(TextFormat, FillsTextsAndRealsByKind)
     EXPECT_STREQ(out, "7.0|a|bc  |   "); // an integer serves f; a null text reads empty
     lm_format_text(out, sizeof out, "[%#d] [%05s] [%#.0f]", {5, "ab", 3.0});
     EXPECT_STREQ(out, "[5] [   ab] [3.]"); // flags printf leaves undefined are dropped
+    const std::size_t count = 40;
+    const long long big = 5000000000LL;
+    lm_format_text(out, sizeof out, "%u %d %.2f", {count, big, 2.5F});
+    EXPECT_STREQ(out, "40 5000000000 2.50");
 }
 
 // A text that asks for a value not given, or of another kind, shows the
