@@ -209,15 +209,13 @@ int lmlistcolkey(int key)
     }
     if (!moved)
         return 1;
+    // A wide grid follows one column at a time.
     if (TLmBaseGrid* g = v->grid) {
-        int left = g->columnAt(0);
-        int right = g->columnAt(g->viewport()->width() - 1);
-        if (right >= 0 && v->currentColumn > right)
-            g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->value() +
-                                               g->columnWidth(left));
-        else if (left > 0 && v->currentColumn <= left)
-            g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->value() -
-                                               g->columnWidth(left - 1));
+        const int left = lmgridleftcol(g);
+        if (v->currentColumn >= left + lmgridvisiblecols(g))
+            lmgridsetleftcol(g, left + 1);
+        else if (left > 0 && left >= v->currentColumn)
+            lmgridsetleftcol(g, left - 1);
     }
     return 0;
 }
