@@ -258,6 +258,7 @@ TEST_F(GridWindow, CopyGoesToTheFocusedOfTwoGrids)
     lm_keyhit_out = 0;
     lm_send_keydown(form, 0x40043);
     EXPECT_EQ(lm_keyhit_out, 0);
+    ASSERT_TRUE(QApplication::clipboard()->mimeData());
     EXPECT_EQ(QApplication::clipboard()->mimeData()->data(
                   lm_clipboard_mime(lm_clipboard_format("LM_STRING"))),
               QByteArray("AB\0", 3));
