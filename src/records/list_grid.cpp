@@ -228,7 +228,7 @@ void lmgridcellmode()
     if (g->scrollBar)
         g->scrollBar->setEnabled(false);
     g->options &= ~(GO_DRAW_FOCUS_SELECTED | GO_ROW_SELECT);
-    g->setCurrent(g->curRow, std::min(g->colCount_ - 1, std::max(0, g->columnAt(0)) + 1));
+    g->setCurrent(g->curRow, std::min(g->colCount_ - 1, lmgridleftcol(g) + 1));
     g->viewport()->update();
 }
 
@@ -240,7 +240,7 @@ void lmgridrowmode()
     if (g->scrollBar)
         g->scrollBar->setEnabled(true);
     g->options |= GO_DRAW_FOCUS_SELECTED | GO_ROW_SELECT;
-    int first = std::max(0, g->columnAt(0));
+    int first = lmgridleftcol(g);
     g->setCurrent(g->curRow, g->curCol == 0 ? first + 1 : first);
     if (g->parentWidget() && g->parentWidget()->isVisible())
         g->setFocus();

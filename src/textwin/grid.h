@@ -130,7 +130,9 @@ class TVcCustomGrid : public QTableWidget
     // Tab never moves the focus out of a grid: the screen reads it.
     bool focusNextPrevChild(bool next) override;
 
-    // Ctrl+C / Shift selection; true when the key was taken.
+    // Ctrl+C / Shift selection; true when the key was taken. The moving keys
+    // (Tab, Enter, arrows, PgUp, PgDn, Home, End) stop at the grid in
+    // keyPressEvent: neither the toolkit's current cell nor the focus moves.
     bool selectionKey(QKeyEvent* event);
 
   private:

@@ -8,6 +8,7 @@
 
 #include <QScrollBar>
 #include <QWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -87,6 +88,19 @@ TEST_P(ListColumns, EachStepMovesTheGridByAtMostOneColumn)
     EXPECT_EQ(lmlistcolkey(K_RIGHT), 1) << "no column before the first";
     view.columnMove = 0;
     EXPECT_EQ(lmlistcolkey(K_LEFT), 1) << "a view that does not move between columns";
+}
+
+TEST_P(ListColumns, ModesCountFromTheFirstColumnShown)
+{
+    for (int i = 0; i < 7; ++i)
+        lmlistcolkey(K_LEFT);
+    const int left = lmgridleftcol(grid.get());
+    ASSERT_GT(left, 0);
+    lmgridcellmode();
+    EXPECT_EQ(grid->curCol, std::min(7, left + 1)) << "the column after the first shown";
+    grid->setCurrent(grid->curRow, 3);
+    lmgridrowmode();
+    EXPECT_EQ(grid->curCol, left) << "the first column shown";
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, ListColumns, ::testing::Values(0, 1), [](const auto& info) {
