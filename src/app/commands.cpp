@@ -7,6 +7,7 @@
 #include "shell/texts.h"
 #include "textwin/cells.h"
 #include "textwin/msgwin.h"
+#include "textwin/wdoform.h"
 #include "textwin/window.h"
 
 #include <QPointer>
@@ -115,6 +116,15 @@ void command_loop()
         menu_bar->start();
 }
 
+// The main window closed from its title bar: the running command reads
+// Shift+Escape and returns, and then the program ends (exit code 0) instead
+// of starting the default command again.
+void title_close(TWdoForm* form)
+{
+    if (menu_bar && wisopen(menu_bar->Wno) && winfo[menu_bar->Wno].form == form)
+        lmsetmenuopt(menu_bar, nullptr, MO_END_PROGRAM);
+}
+
 } // namespace
 
 LmMenuTable* const lm_main_menu_tables[5] = {&table0, &table1, &table2, &table3, &table4};
@@ -146,6 +156,7 @@ TLmMenu* lm_commands_install(int mainWno)
                            MO_NARROW_FIRST | MO_RETURN_DEFAULT | MO_END_PROGRAM, 1, tables, 5);
     menu_bar->BeforeCommand = before_command;
     lm_app_hooks.command_loop = command_loop;
+    lm_title_close_hook = title_close;
     lm_fill_command_list();
     return menu_bar;
 }

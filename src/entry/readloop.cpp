@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 constinit LmReadState lm_read_state;
 
@@ -59,6 +60,47 @@ void mouse_jump(TVcMemo* memo)
         return;
     if (const int direction = vcjumptarget(table, field))
         vcjumpkey(direction);
+}
+
+// The erase test of the forms: a control of one of the table's fields.
+bool shows_field(const void* table, const QWidget* control)
+{
+    for (const GetField* f = static_cast<const GetTable*>(table)->first; f; f = f->next)
+        if (f->control == control || f->listControl == control)
+            return true;
+    return false;
+}
+
+// Box erasing spares the fields being read: the table becomes the KeepList
+// of every form that shows one of its fields; the marks of an outer read
+// come back when this one ends.
+struct KeepMark {
+    QPointer<TWdoForm> form;
+    void* before;
+};
+
+std::vector<KeepMark> keep_fields(GetTable* table, int window)
+{
+    lm_erase_keeps = shows_field;
+    std::vector<KeepMark> marks;
+    auto mark = [&](int wno) {
+        TWdoForm* form = wisopen(wno) ? winfo[wno].form : nullptr;
+        if (!form || form->KeepList == table)
+            return;
+        marks.push_back({form, form->KeepList});
+        form->KeepList = table;
+    };
+    mark(window);
+    for (GetField* f = table->first; f; f = f->next)
+        mark(f->wno);
+    return marks;
+}
+
+void unkeep_fields(const std::vector<KeepMark>& marks)
+{
+    for (auto m = marks.rbegin(); m != marks.rend(); ++m)
+        if (m->form)
+            m->form->KeepList = m->before;
 }
 
 void install_jump()
@@ -192,6 +234,7 @@ int readgets(GetTable* table)
     const int slot = slot_of(wcurrent);
     GetTable* outer = reading[slot];
     reading[slot] = table;
+    const std::vector<KeepMark> kept = keep_fields(table, startWindow);
     table->target = nullptr;
     table->targetState = 0;
     table->targetTextPos = 0;
@@ -293,6 +336,7 @@ int readgets(GetTable* table)
     }
     if (startWindow > 0 && wisopen(startWindow) && wcurrent != startWindow)
         wselect(startWindow);
+    unkeep_fields(kept);
     reading[slot] = outer;
     return rc;
 }

@@ -209,15 +209,13 @@ int lmlistcolkey(int key)
     }
     if (!moved)
         return 1;
+    // A wide grid follows one column at a time.
     if (TLmBaseGrid* g = v->grid) {
-        int left = g->columnAt(0);
-        int right = g->columnAt(g->viewport()->width() - 1);
-        if (right >= 0 && v->currentColumn > right)
-            g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->value() +
-                                               g->columnWidth(left));
-        else if (left > 0 && v->currentColumn <= left)
-            g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->value() -
-                                               g->columnWidth(left - 1));
+        const int left = lmgridleftcol(g);
+        if (v->currentColumn >= left + lmgridvisiblecols(g))
+            lmgridsetleftcol(g, left + 1);
+        else if (left > 0 && left >= v->currentColumn)
+            lmgridsetleftcol(g, left - 1);
     }
     return 0;
 }
@@ -230,7 +228,7 @@ void lmgridcellmode()
     if (g->scrollBar)
         g->scrollBar->setEnabled(false);
     g->options &= ~(GO_DRAW_FOCUS_SELECTED | GO_ROW_SELECT);
-    g->setCurrent(g->curRow, std::min(g->colCount_ - 1, std::max(0, g->columnAt(0)) + 1));
+    g->setCurrent(g->curRow, std::min(g->colCount_ - 1, lmgridleftcol(g) + 1));
     g->viewport()->update();
 }
 
@@ -242,7 +240,7 @@ void lmgridrowmode()
     if (g->scrollBar)
         g->scrollBar->setEnabled(true);
     g->options |= GO_DRAW_FOCUS_SELECTED | GO_ROW_SELECT;
-    int first = std::max(0, g->columnAt(0));
+    int first = lmgridleftcol(g);
     g->setCurrent(g->curRow, g->curCol == 0 ? first + 1 : first);
     if (g->parentWidget() && g->parentWidget()->isVisible())
         g->setFocus();

@@ -10,6 +10,7 @@
 #include "textwin/window.h"
 
 #include <QFrame>
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -70,7 +71,7 @@ QByteArray lm_action_caption(int action)
 }
 
 TLmKeyButton::TLmKeyButton(QWidget* parent, TWdoForm* form, const QByteArray& caption, int code)
-    : QPushButton(parent), Caption(caption), KeyCode(code)
+    : QPushButton(parent), Caption(caption), KeyCode(code), SetOwner(form)
 {
     setText(lm_cell_paint_text(caption.constData()));
     setFocusPolicy(Qt::NoFocus);
@@ -81,7 +82,40 @@ TLmKeyButton::TLmKeyButton(QWidget* parent, TWdoForm* form, const QByteArray& ca
     setEnabled(code != 0);
 }
 
-static QFrame* bottom_panel(TWdoForm* f)
+TLmKeyButton::~TLmKeyButton()
+{
+    if (auto* f = qobject_cast<TWdoForm*>(SetOwner.data()))
+        f->EscButtons.removeOne(this);
+}
+
+namespace
+{
+
+TWdoForm* open_form(int wno)
+{
+    return wno > 0 && wisopen(wno) ? winfo[wno].form : nullptr;
+}
+
+// The form whose bottom panel shows f's buttons: a key bar's owner, the
+// window's BtnHost, or the form itself.
+TWdoForm* bar_host(TWdoForm* f)
+{
+    if (f->IsKeyBar) {
+        TWdoForm* owner = open_form(f->BtnOwner);
+        return owner && owner != f ? owner : f;
+    }
+    TWdoForm* host = f->BtnHost != f->WdoNo ? open_form(f->BtnHost) : nullptr;
+    return host ? host : f;
+}
+
+// The form whose EscButtons holds f's buttons (a forwarded window's buttons
+// belong to its host's own set).
+TWdoForm* set_owner(TWdoForm* f)
+{
+    return f->IsKeyBar ? f : bar_host(f);
+}
+
+QFrame* bottom_panel(TWdoForm* f)
 {
     if (!f->pnlBot) {
         int h = static_cast<int>(f->CharHeight * 1.78f);
@@ -98,25 +132,36 @@ static QFrame* bottom_panel(TWdoForm* f)
     return f->pnlBot;
 }
 
-static void layout_buttons(TWdoForm* f)
+// Shows the host's current set (the last key bar pushed on it, else its own
+// buttons) centred on its panel, in reading order; every other set it holds
+// is hidden.
+void layout_buttons(TWdoForm* f)
 {
     QFrame* p = f->pnlBot;
     if (!p)
         return;
+    const QList<QPushButton*>& shown =
+        f->BtnStack.isEmpty() ? f->EscButtons : f->BtnStack.last()->EscButtons;
+    if (!f->BtnStack.isEmpty())
+        for (QPushButton* b : f->EscButtons)
+            b->hide();
+    for (TWdoForm* k : f->BtnStack)
+        if (k != f->BtnStack.last())
+            for (QPushButton* b : k->EscButtons)
+                b->hide();
     int bw = static_cast<int>(f->CharWidth * 4.6f);
     int h = p->height() - 6;
     int total = 0;
-    for (QPushButton* b : f->EscButtons) {
+    for (QPushButton* b : shown) {
         b->adjustSize();
         int w = std::max(bw, b->sizeHint().width() + 8);
         b->resize(w, h);
         total += w + 4;
     }
-    // Centred in the panel, in reading order.
     int x = (p->width() - total) / 2;
     if (x < 2)
         x = 2;
-    QList<QPushButton*> order = f->EscButtons;
+    QList<QPushButton*> order = shown;
     if (LmBiDiMode)
         std::reverse(order.begin(), order.end());
     for (QPushButton* b : order) {
@@ -127,23 +172,29 @@ static void layout_buttons(TWdoForm* f)
     f->BtnExtent = total;
 }
 
+} // namespace
+
 TLmKeyButton* wkeybutton(int wno, const char* caption, int code, bool isDefault)
 {
-    if (!wisopen(wno) || !winfo[wno].form)
+    TWdoForm* f = open_form(wno);
+    if (!f)
         return nullptr;
-    TWdoForm* f = winfo[wno].form;
-    if (f->BtnHost != wno && wisopen(f->BtnHost) && winfo[f->BtnHost].form)
-        f = winfo[f->BtnHost].form;
-    QFrame* p = bottom_panel(f);
-    auto* b = new TLmKeyButton(p, f, QByteArray(caption), code);
+    TWdoForm* host = bar_host(f);
+    TWdoForm* owner = set_owner(f);
+    QFrame* p = bottom_panel(host);
+    auto* b = new TLmKeyButton(p, host, QByteArray(caption), code);
+    b->SetOwner = owner;
+    b->hide();
     if (isDefault) {
         QFont bold = b->font();
         bold.setBold(true);
         b->setFont(bold);
         b->setDefault(true);
     }
-    f->EscButtons.append(b);
-    layout_buttons(f);
+    owner->EscButtons.append(b);
+    // A key bar off its owner's bar keeps its buttons hidden until shown.
+    if (owner == host || host->BtnStack.contains(owner))
+        layout_buttons(host);
     return b;
 }
 
@@ -151,7 +202,14 @@ int wbuttonsa(int wno, int def, const int* actions, int count)
 {
     if (!wisopen(wno))
         return -1;
-    wnobuttons(wno);
+    TWdoForm* f = winfo[wno].form;
+    if (f) {
+        // Replacing the set keeps a key bar on its owner's bar.
+        TWdoForm* owner = set_owner(f);
+        QList<QPushButton*> old = owner->EscButtons;
+        owner->EscButtons.clear();
+        qDeleteAll(old);
+    }
     for (int i = 0; i < count; ++i)
         wkeybutton(wno, lm_action_caption(actions[i]).constData(), lm_action_keycode(actions[i]),
                    i + 1 == def);
@@ -166,10 +224,55 @@ int wdefbuttons(int wno)
 
 void wnobuttons(int wno)
 {
-    if (!wisopen(wno) || !winfo[wno].form)
+    TWdoForm* f = open_form(wno);
+    if (!f)
         return;
-    TWdoForm* f = winfo[wno].form;
-    for (QPushButton* b : f->EscButtons)
-        delete b;
-    f->EscButtons.clear();
+    TWdoForm* owner = set_owner(f);
+    QList<QPushButton*> old = owner->EscButtons;
+    owner->EscButtons.clear();
+    qDeleteAll(old);
+    if (f->IsKeyBar) {
+        wdoform_pop_keybar(f);
+        f->NotShown = true;
+    }
+}
+
+void wdoform_push_keybar(TWdoForm* form)
+{
+    TWdoForm* host = bar_host(form);
+    if (host == form)
+        return;
+    QFrame* p = bottom_panel(host);
+    for (QPushButton* b : form->EscButtons)
+        if (b->parentWidget() != p)
+            b->setParent(p); // made before the key bar had its owner
+    host->BtnStack.removeAll(form);
+    host->BtnStack.append(form);
+    layout_buttons(host);
+    if (host->IsMainForm)
+        p->show();
+}
+
+void wdoform_pop_keybar(TWdoForm* form)
+{
+    for (QPushButton* b : form->EscButtons)
+        b->hide();
+    TWdoForm* host = bar_host(form);
+    if (host == form || !host->BtnStack.contains(form))
+        return;
+    host->BtnStack.removeAll(form);
+    layout_buttons(host);
+}
+
+void wdoform_drop_buttons(TWdoForm* form)
+{
+    wdoform_pop_keybar(form);
+    // Buttons on another form's panel would outlive this one.
+    QList<QPushButton*> own = form->EscButtons;
+    form->EscButtons.clear();
+    qDeleteAll(own);
+    // Key bars whose sets stood on this bar go back to not shown.
+    for (TWdoForm* k : form->BtnStack)
+        k->NotShown = true;
+    form->BtnStack.clear();
 }

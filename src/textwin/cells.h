@@ -166,7 +166,8 @@ QFrame* box(int top, int left, int bottom, int right);
 QFrame* bevel(int top, int left, int bottom, int right, int shape, int style);
 // Deletes the erase-list controls of window wno that lie wholly inside the
 // cells (clamped to the window's virtual size); controls crossing the edge
-// stay. attr is not used. Nothing for a window that is not open.
+// stay, and so do the controls of the fields being read (the form's
+// KeepList). attr is not used. Nothing for a window that is not open.
 void erabox(int wno, int top, int left, int bottom, int right, std::uint32_t attr);
 // Erases from the current window's cursor to column cols of its row (erabox);
 // nothing with no current window.

@@ -97,6 +97,8 @@ TVcCustomGrid::TVcCustomGrid(QWidget* parent, int wno_, int rows, int cols, int 
     setShowGrid(true);
     setMouseTracking(true);
     setAutoScroll(false);
+    // The sideways bar of a wide grid counts columns (lmgridleftcol).
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
     text_.assign(cells, QByteArray());
     styles_.assign(cells, QByteArray());
@@ -185,6 +187,42 @@ bool TVcCustomGrid::cellAt(const QPoint& p, int* row, int* col) const
     *row = r;
     *col = c;
     return true;
+}
+
+void TVcCustomGrid::scrollContentsBy(int dx, int)
+{
+    if (dx)
+        QTableWidget::scrollContentsBy(dx, 0);
+    viewport()->update();
+}
+
+bool TVcCustomGrid::focusNextPrevChild(bool)
+{
+    return true;
+}
+
+int lmgridleftcol(const TVcCustomGrid* g)
+{
+    return g->horizontalScrollBar()->value();
+}
+
+int lmgridvisiblecols(const TVcCustomGrid* g)
+{
+    const QRect room = g->viewport()->rect();
+    int n = 0;
+    for (int c = lmgridleftcol(g); c < g->colCount_; ++c) {
+        QRect r(g->columnViewportPosition(c), 0, g->columnWidth(c), 1);
+        if (!room.contains(r))
+            break;
+        ++n;
+    }
+    return n;
+}
+
+void lmgridsetleftcol(TVcCustomGrid* g, int col)
+{
+    QScrollBar* bar = g->horizontalScrollBar();
+    bar->setValue(std::clamp(col, 0, bar->maximum()));
 }
 
 void TVcCustomGrid::setCurrent(int row, int col)

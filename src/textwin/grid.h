@@ -110,6 +110,9 @@ class TVcCustomGrid : public QTableWidget
     // The current cell as the toolkit tracks it (row selection in row mode).
     void setCurrent(int row, int col);
 
+    // A key-down sent to the grid (lmgridsentkey): true when it took it.
+    bool takeSentKey(QKeyEvent* event) { return selectionKey(event); }
+
     // Parses the headings; texts are the whole heading texts per column.
     void parseHeadings(const QStringList& texts);
     void applyFixedColours(int fixedIndex);
@@ -121,10 +124,15 @@ class TVcCustomGrid : public QTableWidget
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    // Only the horizontal bar of a wide grid moves the contents.
-    void scrollContentsBy(int, int) override { viewport()->update(); }
+    // Only the horizontal bar of a wide grid moves the contents: rows are
+    // refilled by the list, never scrolled by the toolkit.
+    void scrollContentsBy(int dx, int dy) override;
+    // Tab never moves the focus out of a grid: the screen reads it.
+    bool focusNextPrevChild(bool next) override;
 
-    // Ctrl+C / Shift selection; true when the key was taken.
+    // Ctrl+C / Shift selection; true when the key was taken. The moving keys
+    // (Tab, Enter, arrows, PgUp, PgDn, Home, End) stop at the grid in
+    // keyPressEvent: neither the toolkit's current cell nor the focus moves.
     bool selectionKey(QKeyEvent* event);
 
   private:
@@ -262,6 +270,22 @@ void lmgridtitles(TLmBaseGrid* g);
 int isvcgrid(const QObject* control);
 // Copies the in-cell selection (Ctrl+C); 0 when something was copied, -1 not.
 int vcgridcopy(TVcCustomGrid* g);
+
+// A synthesized key code (a virtual-key code with SK_* bits) sent to the
+// grid as a key-down: Ctrl+C with a selection copies it, Shift with End,
+// Home or an arrow extends the selection. 1 when the grid took the key (the
+// recorded key is then cleared), 0 when the key goes on to the reader.
+int lmgridsentkey(TVcCustomGrid* g, int code);
+// Whether a list grid takes a sent code itself (its key test): Ctrl+C and
+// the Shift selection keys.
+bool lmgridacceptskey(int code);
+
+// Sideways position of a grid wider than its room, counted in columns: the
+// first column shown, the columns wholly in view from it, and moving the
+// first column shown (clamped to 0 .. the last start the bar allows).
+int lmgridleftcol(const TVcCustomGrid* g);
+int lmgridvisiblecols(const TVcCustomGrid* g);
+void lmgridsetleftcol(TVcCustomGrid* g, int col);
 
 // The key recorded for a scroll-bar event: action is a QAbstractSlider
 // action, or -1 for a thumb release at `position` (0 when none).

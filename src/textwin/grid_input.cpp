@@ -356,8 +356,77 @@ void TVcCustomGrid::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    // Other keys reach the window's form, whose key recorder reads them.
-    event->ignore();
+    // The key recorder has read the key already. The moving keys stop here so
+    // that neither the toolkit's current cell nor the focus moves: the screen
+    // moves its list and refills the rows.
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        event->accept();
+        return;
+    default:
+        // Other keys reach the window's form.
+        event->ignore();
+    }
+}
+
+namespace
+{
+
+// The Qt key of the virtual-key codes a grid acts on; 0 for others.
+int grid_qt_key(int vk)
+{
+    switch (vk) {
+    case 0x43:
+        return Qt::Key_C;
+    case 0x23:
+        return Qt::Key_End;
+    case 0x24:
+        return Qt::Key_Home;
+    case 0x25:
+        return Qt::Key_Left;
+    case 0x26:
+        return Qt::Key_Up;
+    case 0x27:
+        return Qt::Key_Right;
+    case 0x28:
+        return Qt::Key_Down;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+bool lmgridacceptskey(int code)
+{
+    const int vk = code & 0xFFFF, bits = code & ~0xFFFF;
+    if (code == 0x40043)
+        return true;
+    return bits == SK_SHIFT && vk != 0x43 && grid_qt_key(vk) != 0;
+}
+
+int lmgridsentkey(TVcCustomGrid* g, int code)
+{
+    if (!g || !lmgridacceptskey(code))
+        return 0;
+    Qt::KeyboardModifiers m;
+    if (code & SK_SHIFT)
+        m |= Qt::ShiftModifier;
+    if (code & SK_CTRL)
+        m |= Qt::ControlModifier;
+    QKeyEvent event(QEvent::KeyPress, grid_qt_key(code & 0xFFFF), m);
+    return g->takeSentKey(&event) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

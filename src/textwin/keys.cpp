@@ -2,6 +2,7 @@
 #include "textwin/keys.h"
 
 #include "textwin/celltext.h"
+#include "textwin/grid.h"
 #include "textwin/wdoform.h"
 
 #include <QApplication>
@@ -176,9 +177,38 @@ void keyshiftfrom(int code)
         lm_keyhit_shift = static_cast<std::uint8_t>((code >> 16) & 7);
 }
 
+namespace
+{
+
+// The browse grid of a form that receives the keys sent to the form: the one
+// with the focus, else the first one bound to a window.
+TVcCustomGrid* browse_grid_of(TWdoForm* form)
+{
+    TVcCustomGrid* first = nullptr;
+    for (QWidget* w : form->BrowseGrids) {
+        auto* g = qobject_cast<TVcCustomGrid*>(w);
+        if (!g || g->wno <= 0)
+            continue;
+        if (g->hasFocus())
+            return g;
+        if (!first)
+            first = g;
+    }
+    return first;
+}
+
+} // namespace
+
 void lm_send_keydown(TWdoForm* form, int code)
 {
-    (void)form;
+    // Copy, F11 and the keys a list grid takes itself go to the grid first;
+    // what it does not take goes on to the reader as it would from the grid.
+    if (TVcCustomGrid* g = form ? browse_grid_of(form) : nullptr) {
+        const bool toGrid = code == 0x40043 || (code & 0xFFFF) == 0x7A ||
+                            (qobject_cast<TLmGrid*>(g) && lmgridacceptskey(code));
+        if (toGrid && lmgridsentkey(g, code))
+            return;
+    }
     lm_record_key(code & 0xFFFF, 0, 0);
     keyshiftfrom(code);
 }

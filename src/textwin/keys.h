@@ -221,9 +221,13 @@ void lm_record_key(int vk, int shift, char32_t typed = 0);
 // recorded) when the character has no key and no code page 862 byte.
 int lm_record_typed(char32_t ch);
 
-// Records a synthesized key code as a key-down (buttons, menus): its low 16
-// bits as the virtual-key code, its bits 16-18 as the shift state. `form` is
-// not used: the key goes to whichever read comes next.
+// Sends a synthesized key code to a form as a key-down (buttons, menus). When
+// the form has a browse grid (the focused one, else the first), Ctrl+C
+// (0x40043), F11 and the Shift selection keys of a list grid go to that grid
+// first: Ctrl+C with a selection copies it and Shift+arrow extends it, and
+// nothing is recorded. Otherwise (and with a null form) the key is recorded
+// for the next read: its low 16 bits as the virtual-key code, its bits 16-18
+// as the shift state.
 void lm_send_keydown(TWdoForm* form, int code);
 
 // Installs the key source (LmKeySource above); null removes it.

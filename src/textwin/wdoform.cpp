@@ -112,6 +112,7 @@ TWdoForm::~TWdoForm()
 {
     if (modalLoop_)
         modalLoop_->quit();
+    wdoform_drop_buttons(this);
 }
 
 void TWdoForm::PanelFromTitle()
@@ -198,6 +199,8 @@ void TWdoForm::EraBox(int top, int left, int bottom, int right)
     int pr = static_cast<int>((right + 1) * CharWidth + LabelLeft + 1);
     QList<QWidget*> doomed;
     for (QWidget* c : EraseList) {
+        if (KeepList && lm_erase_keeps && lm_erase_keeps(KeepList, c))
+            continue; // a field being read: the read still uses it
         QRect g = c->geometry();
         if (g.top() >= pt && g.left() >= pl && g.top() + g.height() <= pb &&
             g.left() + g.width() <= pr)
@@ -383,17 +386,6 @@ void wdoform_centre(TWdoForm* form, bool vertical)
     else
         form->move(main.left() + (main.width() - form->width()) / 2, form->y());
 }
-
-void wdoform_push_keybar(TWdoForm* form)
-{
-    if (form->BtnOwner > 0 && wisopen(form->BtnOwner) && winfo[form->BtnOwner].form) {
-        TWdoForm* owner = winfo[form->BtnOwner].form;
-        if (owner->IsMainForm && owner->pnlBot)
-            owner->pnlBot->show();
-    }
-}
-
-void wdoform_pop_keybar(TWdoForm*) {}
 
 bool wdoform_control_takes_keys(QWidget* focus)
 {

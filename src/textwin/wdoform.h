@@ -19,9 +19,11 @@ using LmWdoKeyAction = void (*)(int zero, int action);
 class TWdoForm;
 
 // The forms' state in one record, as the program starts: the title-close hook
-// (below) and the default caption. lm_wdoform_reset puts it back.
+// and the erase test (below) and the default caption. lm_wdoform_reset puts
+// it back.
 struct LmFormState {
     void (*title_close_hook)(TWdoForm* form) = nullptr;
+    bool (*erase_keeps)(const void* table, const QWidget* control) = nullptr;
     QString default_caption;
     bool default_caption_set = false;
 };
@@ -50,12 +52,18 @@ class TWdoForm : public QWidget
     float CharHeight = 0;
     int Descent = 0;
     int BtnExtent = 0;
+    // The field table being read in the window (set by the read loop for
+    // every window that shows one of its fields), or null: EraBox spares the
+    // controls of its fields.
     void* KeepList = nullptr;
     TLabelSay* lblTitle = nullptr;
     QFrame* pnlMazav = nullptr;
     QFrame* pnlBot = nullptr;
+    // The window's own buttons (for a key bar: its set, on its owner's panel).
     QList<QPushButton*> EscButtons;
-    QList<QList<QPushButton*>> BtnStack;
+    // Key-bar windows whose sets are on this window's bar, the shown one
+    // last; the own buttons show while it is empty.
+    QList<TWdoForm*> BtnStack;
     QList<QPushButton*> OwnButtons;
     QList<QWidget*> EraseList;
     QList<QWidget*> Panels;
@@ -83,7 +91,10 @@ class TWdoForm : public QWidget
     void ReSizepnlMazav();
     void AddToErase(QWidget* control);
     void RemoveFromErase(QWidget* control);
+    // Deletes every control of the erase list.
     void Werase();
+    // Deletes the erase-list controls lying wholly inside the cells (clamped
+    // to the virtual size), except the controls of KeepList's fields.
     void EraBox(int top, int left, int bottom, int right);
     void ControlErase(const char* className);
 
@@ -110,9 +121,13 @@ class TWdoForm : public QWidget
 };
 
 // Called when the title-bar close of a modal form is pressed, before the
-// program receives Shift+Escape (the menu layer ends its loop after the
-// running command). Null: nothing more happens.
+// program receives Shift+Escape; the main window's menu bar installs it so
+// that the program ends after the running command, with no default command
+// after it. Null: nothing more happens.
 inline constexpr auto& lm_title_close_hook = lm_form_state.title_close_hook;
+// Whether a control shows a field of a field table (KeepList); installed by
+// the read loop. Null: EraBox spares nothing.
+inline constexpr auto& lm_erase_keeps = lm_form_state.erase_keeps;
 
 // The form of a window that wopen has just set up (parent -1 main form, 0
 // application-owned, n embedded in window n).
@@ -120,8 +135,15 @@ TWdoForm* wdoform_create(int wno, int parent);
 void wdoform_destroy(TWdoForm* form);
 void wdoform_default_buttons(TWdoForm* form);
 void wdoform_place_over_main(TWdoForm* form);
+// A key bar shown: its set goes on top of its owner's bar (hiding the set
+// shown there) and the main window's bottom panel shows. Nothing without an
+// open owner.
 void wdoform_push_keybar(TWdoForm* form);
+// A key bar hidden: its set leaves its owner's bar and the set below shows.
 void wdoform_pop_keybar(TWdoForm* form);
+// A form going: its bar leaves its owner's bar, its buttons go (also those on
+// another form's panel), and key bars shown on its bar count as not shown.
+void wdoform_drop_buttons(TWdoForm* form);
 void wdoform_set_default_caption(const char* text);
 void wdoform_centre(TWdoForm* form, bool vertical);
 // True for controls that take typed keys themselves (memos being edited).

@@ -135,12 +135,14 @@ int wselect(int wno);
 // Shows a window: sets W_SHOWN, puts it on top of the display stack (counted
 // once) and shows the form; a form already visible and in the stack only gets
 // the focus. A modal form runs its own loop: the call returns once the form is
-// hidden. A key-bar window is only marked as on its owner's bar (and the main
-// window's bottom panel shown). 0; wno <= 0: 0; not open: -1.
+// hidden. A key-bar window gets no form on screen: its buttons go on top of
+// its owner's (BtnOwner) bar, hiding the set shown there, and the main
+// window's bottom panel shows. 0; wno <= 0: 0; not open: -1.
 int wshow(int wno);
 // Hides a window: clears W_SHOWN and hides the form (ending a modal form's
-// loop); the window stays in the display stack. A key-bar window is only
-// marked as off its owner's bar. 0; wno <= 0: 0; not open: -1.
+// loop); the window stays in the display stack. A key-bar window takes its
+// buttons off its owner's bar, where the set below shows again. 0; wno <= 0:
+// 0; not open: -1.
 int whide(int wno);
 // Moves wno to the top of the display stack (searching slots 1..wno_opn + 1)
 // and returns wno_active. A window not found leaves the stack as it is.

@@ -250,3 +250,60 @@ TEST_F(Commands, EntryThatRunsAtOnceLeavesTheRunningCommandAlone)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(Commands, TitleBarCloseDuringACommandEndsAfterItWithoutTheDefault)
+{
+    ran.clear();
+    keysRead.clear();
+    shifts.clear();
+    nextAction = 0;
+    lm_command_routines[1] = waiting_command;
+    lm_command_routines[3] = waiting_command;
+    TLmBtnMenu* accel2 = button(1, 2);
+    ASSERT_TRUE(accel2);
+    menu->DefaultEntry = button(1, 1)->Entry;
+    menu->DefaultTag = button(1, 1)->Tag;
+    ASSERT_TRUE(menu->ReturnToDefault);
+    // Another window's close leaves the menu bar alone.
+    int other = wopen(5, 5, 10, 40, nullptr, W_DIALOG | W_MODAL, 0, 0, 0, 0, 0);
+    ASSERT_GT(other, 0);
+    winfo[other].form->close();
+    EXPECT_TRUE(menu->ReturnToDefault);
+    EXPECT_FALSE(menu->EndProgram);
+    lm_keyhit_out = 0;
+    wclose(other);
+
+    actions = {[&] { winfo[main].form->close(); }};
+    lm_set_key_source(user);
+    menu->chooseEntry(accel2->Entry, accel2->Tag);
+    EXPECT_EQ(ran, std::vector<int>{3}) << "the default command does not start again";
+    ASSERT_EQ(keysRead.size(), 1u);
+    EXPECT_EQ(keysRead[0], std::vector<int>{K_ESC});
+    EXPECT_EQ(shifts[0], 3) << "the close reads as Shift+Escape";
+    EXPECT_TRUE(menu->EndProgram);
+    EXPECT_FALSE(menu->ReturnToDefault);
+    EXPECT_TRUE(wisopen(main)) << "the program closes the window itself";
+}
+
+TEST_F(Commands, TitleBarCloseDuringCommandThreeEndsTheProgramWithZero)
+{
+    auto run = [this] {
+        nextAction = 0;
+        lm_command_routines[1] = waiting_command;
+        lm_command_routines[3] = waiting_command;
+        actions = {
+            [this] { button(1, 2)->click(); },     // command 1 waits: choose command 3
+            [this] { winfo[main].form->close(); }, // command 3 waits: the title-bar close
+            [] { std::_Exit(3); },                 // a command waits again: wrong
+        };
+        lm_set_key_source(user);
+        menu->start();
+        std::_Exit(4); // the loop must end the program itself
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
