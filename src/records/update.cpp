@@ -283,8 +283,8 @@ bool is_loaded(const ListNode* node)
 }
 
 // A record whose key left the list's set leaves the list; the record before
-// it (else after it) becomes current (the window is read again around the old key when no
-// loaded record is left but the file holds more).
+// it (else after it) becomes current. With no loaded record left while the
+// file holds more, the window is read again around the old key.
 void drop_from_list(ListNode* node)
 {
     ListNode* next = node->prev ? node->prev : node->next;

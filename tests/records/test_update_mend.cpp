@@ -442,3 +442,43 @@ TEST_F(UpdateTest, PendingAnchorIsAppliedBeforeTheNextMove)
 }
 
 } // namespace
+
+namespace
+{
+
+// A new element follows the last one of its section.
+void next_item(ListNode* n)
+{
+    auto* u = reinterpret_cast<UpdNode*>(n);
+    const auto* last = reinterpret_cast<const UpdNode*>(lm_list->last);
+    std::memcpy(u->rec, last->rec, sizeof u->rec);
+    u->len = last->len;
+    std::memcpy(u->key, last->key, 14);
+    int item = u->key[10] | u->key[11] << 8;
+    u->key[10] = static_cast<unsigned char>((item + 1) & 0xFF);
+    u->key[11] = static_cast<unsigned char>((item + 1) >> 8);
+    std::memcpy(u->rec, u->key, 14);
+    n->key = u->key;
+    u->price = u->quantity = 0;
+    u->ordinal = -1;
+}
+
+TEST_F(UpdateTest, AppendingToAFullWindowKeepsTheFirstRecordReachable)
+{
+    build(50, UM_APPEND);
+    if (IsSkipped())
+        return;
+    ASSERT_EQ(list.count, 50);
+    ASSERT_FALSE(list.flags & (LL_MORE_AFTER | LL_MORE_BEFORE));
+    mode.initNode = next_item;
+    // To the end, a new element written, the next one left empty, then Home.
+    script = {K_END, K_DOWN, '9', K_DOWN, K_UP, K_HOME, K_ESC};
+    const int ends[] = {K_DOWN, K_UP, K_HOME, K_END, K_ESC, 0};
+    lm_update(nullptr, ends);
+    EXPECT_EQ(lm_update_writes, 1);
+    EXPECT_EQ(itemsInFile(), 51);
+    EXPECT_LE(list.count, 50);
+    EXPECT_EQ(number(view.current), 1) << "Home reaches the record the new element displaced";
+}
+
+} // namespace
