@@ -364,11 +364,15 @@ void lm_list_insert_link(ListNode* node, ListNode* after)
     ++lm_list->count;
 }
 
-int lm_list_insert(ListNode* node)
+// Puts an unlinked node in its key place; the node that now holds its record
+// (null when the rebuilt window refused it: the node is then freed), and
+// whether the window was rebuilt around it.
+ListNode* lm_list_place(ListNode* node, int* rebuilt)
 {
+    *rebuilt = 0;
     if (lm_list->flags & LL_ENTRY_ORDER) {
         lm_list_insert_link(node, lm_list->last);
-        return 0;
+        return node;
     }
     ListNode* after = nullptr;
     for (ListNode* n = lm_list->first; n; n = n->next) {
@@ -381,11 +385,19 @@ int lm_list_insert(ListNode* node)
     if (beforeAll || afterAll) {
         unsigned char key[LM_LIST_KEY_MAX];
         lm_list_node_key(node, key);
-        lm_list_around(node, key, lm_list->setLength);
-        return 1;
+        *rebuilt = 1;
+        ListNode* found = lm_list_around(node, key, lm_list->setLength);
+        return found == node ? node : nullptr;
     }
     lm_list_insert_link(node, after);
-    return 0;
+    return node;
+}
+
+int lm_list_insert(ListNode* node)
+{
+    int rebuilt = 0;
+    lm_list_place(node, &rebuilt);
+    return rebuilt;
 }
 
 int lm_list_locate(const unsigned char* key)

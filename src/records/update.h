@@ -59,9 +59,13 @@ extern int lmlget_wderr;
 extern int (*DfdufGetHook)(int key, int result);
 extern int lm_update_flush; // set while a write runs
 
-// The update loop; returns after Esc, F4 or Shift+F9 (F4 and Shift+F9 push
-// F4 / Enter back for the caller). endKeys: keys that end the line edit so
-// that the loop handles them (movement keys belong here).
+// The update loop; returns after Esc, F4, Shift+F9 or a key of keyTable
+// without a callback (F4 and Shift+F9 push F4 / Enter back for the caller).
+// A key of keyTable ends the line edit, whose changes are written first; then
+// its callback runs and its result is the next key (0: none). A pending anchor
+// of the view (its node, row, column and sub-line) is applied when the loop
+// starts and in place of the next movement. endKeys: keys that end the line
+// edit so that the loop handles them (movement keys belong here).
 int lm_update(const LmKeyAction* keyTable, const int* endKeys);
 
 // A node for a new element (how: 0x1f bits 2 link after the last, 4 always
@@ -69,16 +73,19 @@ int lm_update(const LmKeyAction* keyTable, const int* endKeys);
 ListNode* New_ele(int how);
 
 // Reads the current record's line; the first nonzero change flag (0 when
-// nothing changed or the line was aborted). *endKey receives the key that
-// ended it (Down for next, Enter and accept).
+// nothing changed or the line was aborted). When a changed line is left, the
+// fields from the current one on must pass their validation (text 4002). *endKey receives the key
+// that ended it (Down for next, Enter and accept).
 int lm_line_edit(GetTable* table, int* endKey);
 
 // The append loop at the end of the list; returns the key that ended it.
 int lm_append(int flags, int firstTime);
 
-// 1 when the field's value differs from its value when the line was loaded.
+// 1 when the field's buffer differs from its variable (texts without their
+// trailing blanks, integers by value, reals by more than 0.00001).
 int lm_field_changed(GetField* field);
 
+// Text 4003 (or duplicateText) for result 2, text 4004 for any other failure.
 void lm_write_error(int result, int wno);
 void lm_write_notice(int wno);
 
