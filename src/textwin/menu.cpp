@@ -107,7 +107,8 @@ class TLmMenuKeys : public QObject
         }
         if (ke->isAutoRepeat())
             return false;
-        altAlone_ = ke->key() == Qt::Key_Alt && mods == Qt::AltModifier;
+        // The Alt key's own event may or may not carry its modifier.
+        altAlone_ = ke->key() == Qt::Key_Alt && (mods & ~Qt::AltModifier) == 0;
         if (ke->key() == Qt::Key_F10 && mods == Qt::NoModifier)
             return menu_->openTop(nullptr);
         if (mods == Qt::AltModifier && ke->text().size() == 1 && ke->text()[0].isLetter())

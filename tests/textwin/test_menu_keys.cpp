@@ -106,18 +106,19 @@ TEST_F(MenuKeys, F10AltAndAltLetterOpenEscClosesWithoutAKey)
         QString text;
         int menu; // index of the drop-down that opens
     } cases[] = {
+        {"Alt alone", Qt::Key_Alt, Qt::AltModifier, "", 0},
         {"F10", Qt::Key_F10, Qt::NoModifier, "", 0},
         {"Alt+F", Qt::Key_F, Qt::AltModifier, "f", 0},
         {"Alt+I", Qt::Key_I, Qt::AltModifier, "i", 1},
-        {"Alt alone", Qt::Key_Alt, Qt::AltModifier, "", 0},
     };
     for (const Case& c : cases) {
         keyset(0);
         key(form(), c.key, c.mods, c.text);
         ASSERT_EQ(popup(), bar->TopMenus[static_cast<std::size_t>(c.menu)]) << c.name;
         // Alt alone reaches the reader too, which ignores it; the others not.
-        if (c.key != Qt::Key_Alt)
+        if (c.key != Qt::Key_Alt) {
             EXPECT_EQ(lm_keyhit_out, 0) << c.name << ": the screen read the key";
+        }
         keyset(0);
         key(popup(), Qt::Key_Escape);
         EXPECT_EQ(popup(), nullptr) << c.name;

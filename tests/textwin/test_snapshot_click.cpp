@@ -7,6 +7,7 @@
 #include "textwin/buttons.h"
 #include "textwin/cells.h"
 #include "textwin/click.h"
+#include "textwin/controls.h"
 #include "textwin/keys.h"
 #include "textwin/mainwdo.h"
 #include "textwin/menu.h"
@@ -55,7 +56,11 @@ class SnapshotAndClick : public ::testing::Test
     {
         lm_set_edition(edition);
         lm_state_create();
+        lm_display.product = "Pricora";
         int m = wmainopen(WM_OWN_TITLE, 12, "Options", 0, 0, nullptr, 0);
+        // Shown as the program shows it, without entering its loop.
+        winfo[m].flags |= W_SHOWN;
+        wdisplay[++wno_active] = m;
         winfo[m].form->show();
         return m;
     }
@@ -163,6 +168,8 @@ TEST_F(SnapshotAndClick, RightToLeftTextsWithoutHebrewReadAsShown)
         snap.contains(QString("=== window %1: %2\n").arg(w).arg(winfo[w].form->captionText())))
         << snap.toStdString();
     EXPECT_FALSE(winfo[w].form->captionText().isEmpty());
+    // Windows over the main window go first, as the program closes them.
+    wclose(w);
     (void)m;
 }
 
