@@ -246,7 +246,10 @@ int lm_main(int, char**, int edition)
     lm_display.width = place.width;
     lm_display.height = place.height;
     lm_display.centre = false; // placed here already
-    lm_display.maximised = place.maximised;
+    // Without a window manager (the offscreen platform of scripts and tests)
+    // there is no frame to keep on the screen: the window keeps the area's size.
+    lm_display.maximised =
+        place.maximised && QGuiApplication::platformName() != QLatin1String("offscreen");
     lm_display.wallpaper_factor = lm_state->scale;
     lm_display.wallpapers[0] = QStringLiteral(":/pricora/wallpaper.png");
     lm_display.wallpapers[1] = QStringLiteral(":/pricora/wallpaper.png");

@@ -20,7 +20,8 @@ namespace
 
 // Places the written lines and sizes the window to them: a margin of one
 // cell on each side, no wider than the columns it was opened with unless a
-// text needs it, the button row inside the frame with the same margin.
+// text needs it, no taller than its last line, the button row a line below
+// it and inside the frame.
 // Left-aligned lines start at their column and right-aligned ones end at
 // theirs; the right-to-left edition mirrors both.
 void fit_window(TWdoForm* f, const WINF& w, const LmMsgLine* lines,
@@ -57,10 +58,15 @@ void fit_window(TWdoForm* f, const WINF& w, const LmMsgLine* lines,
     }
     f->resize(width, f->height());
     f->ReSizepnlMazav();
+    int lastBottom = f->LabelTop;
+    for (TLabelSay* l : labels)
+        if (l)
+            lastBottom = std::max(lastBottom, l->y() + l->height());
+    int height = lastBottom + static_cast<int>(f->CharHeight);
     if (QFrame* bar = f->pnlBot) {
         // The buttons stand inside the window with a margin below them.
         bar->setFrameStyle(QFrame::NoFrame);
-        bar->setGeometry(0, bar->y(), width, bar->height());
+        bar->setGeometry(0, lastBottom + static_cast<int>(f->CharHeight), width, bar->height());
         int x = (width - f->BtnExtent) / 2;
         QList<QPushButton*> order = f->EscButtons;
         if (rtl)
@@ -69,8 +75,11 @@ void fit_window(TWdoForm* f, const WINF& w, const LmMsgLine* lines,
             b->move(std::max(2, x), b->y());
             x += b->width() + 4;
         }
-        f->resize(width, bar->y() + bar->height() + margin / 2 + 2);
+        height = bar->y() + bar->height() + margin / 2 + 2;
     }
+    // Its size is its texts': a window manager offers no resizing or
+    // maximising for it.
+    f->setFixedSize(width, height);
 }
 
 } // namespace

@@ -286,7 +286,7 @@ TEST(EndToEnd, ClickStartsCommandsAsTheMouseDoes)
                         "snapshot summary.txt\n"
                         "keys Enter\n"
                         "snapshot back.txt\n"
-                        "click Esc\n");
+                        "click Enter OK\n");
     ASSERT_EQ(r.code, 0) << show(r);
     QString opening = r.file("opening.txt");
     // No menu bar and no live command before a tender is open; Enter opens.
