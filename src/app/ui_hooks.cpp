@@ -20,7 +20,9 @@
 namespace
 {
 
-enum : std::int32_t { RED = 14 };
+// Red in the weight of the message windows' own texts (their say attribute
+// is bold), so that a window's lines differ in colour only.
+enum : std::int32_t { RED = 14 | 0x10000 };
 
 void wait_cursor(int on)
 {

@@ -38,14 +38,18 @@ void start_routine(void* menu)
     static_cast<TLmMenu*>(menu)->start();
 }
 
-// Pixels between two command buttons, and what a button's frame takes from
-// its caption's room.
+// Pixels between two command buttons, and what a button's frame and margins
+// take from its caption's room (the style elides a caption beyond it).
 constexpr int kButtonGap = 4;
-constexpr int kButtonFrame = 6;
+constexpr int kButtonFrame = 12;
 
+// The screen's menu font, every property its own: a widget given it does not
+// take its parent's family instead (the cell font of the form).
 QFont menu_font()
 {
-    return QApplication::font("QMenu");
+    QFont f = QApplication::font("QMenu");
+    f.setResolveMask(QFont::AllPropertiesResolved);
+    return f;
 }
 
 // A title with its mnemonic: the catalogue's own "&" when it has one, else

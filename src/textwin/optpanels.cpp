@@ -90,7 +90,9 @@ class RowLayout : public QObject
 TLmPanel* make_panel(TWdoForm* f, int chars, bool bold, int fg, int bg, const char* caption)
 {
     auto* p = new TLmPanel(f->pnlMazav);
+    // The menu font as it is, not mixed with the cell font of the form.
     QFont font = QApplication::font("QMenu");
+    font.setResolveMask(QFont::AllPropertiesResolved);
     font.setBold(bold);
     // A bold font wider than the cell font loses its weight, as the row
     // must hold its panels.

@@ -179,7 +179,7 @@ TEST_F(MenuKeys, CommandPanelStandsRightInEnglishAndLeftInHebrew)
         for (std::size_t i = 1; i < row.size(); ++i)
             EXPECT_GE(row[i]->x() - (row[i - 1]->x() + row[i - 1]->width()), 4) << edition;
         for (TLmBtnMenu* b : row)
-            EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()), b->width() - 6);
+            EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()), b->width() - 12);
         // The panels follow the window's width.
         form()->resize(form()->width() + 100, form()->height());
         QApplication::processEvents();
