@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -189,6 +190,38 @@ TEST_F(MenuKeys, CommandPanelStandsRightInEnglishAndLeftInHebrew)
             EXPECT_EQ(p->x(), 0);
         EXPECT_EQ(bar->width(), form()->width());
     }
+}
+
+int retitle(const LmMenuEntry*)
+{
+    winfo[VcMainWdo].form->setCaptionString("A command's own caption");
+    return 0;
+}
+
+const LmMenuEntry retitleEntries[] = {
+    {"Retitle", "", retitle, 1, 0, 1, "Go", nullptr, 1, 1, 1, 1},
+};
+LmMenuTable retitleTable = {nullptr, "DEFAULT", "Work", "", 1, retitleEntries, 1};
+LmMenuTable* const retitleTables[] = {&retitleTable};
+
+TEST_F(MenuKeys, TheMainScreenComesBackWithItsPictureAndCaption)
+{
+    lm_state_create();
+    main_ = wmainopen(WM_OWN_TITLE, 12, "", 0, 0, nullptr, 0);
+    ASSERT_GT(main_, 0);
+    TWdoForm* f = form();
+    f->Wallpaper = new QLabel(f);
+    f->Wallpaper->show();
+    f->setCaptionString("KG-17 School : Pricora");
+    lm_menu_tables = retitleTables;
+    lm_menu_table_count = 1;
+    const int idx[] = {0};
+    auto* bar = new TLmMenu(main_, nullptr, nullptr, -1, MO_NARROW_FIRST, 1, idx, 1);
+    f->show();
+    bar->chooseEntry(&retitleEntries[0], lm_menu_tag(&retitleEntries[0], 1));
+    EXPECT_TRUE(f->Wallpaper->isVisible());
+    EXPECT_EQ(f->captionText(), "KG-17 School : Pricora");
+    EXPECT_EQ(f->windowTitle(), "KG-17 School : Pricora");
 }
 
 } // namespace
