@@ -166,11 +166,15 @@ LmPlacement lm_main_placement(int ax, int ay, int aw, int ah, int savedW, int sa
 
 void lm_save_main_size()
 {
-    if (!VcMainWdo || !winfo[VcMainWdo].form || !lm_state)
+    // Scripts and tests run offscreen: no user chose that size.
+    if (!VcMainWdo || !winfo[VcMainWdo].form || !lm_state ||
+        QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
     TWdoForm* f = winfo[VcMainWdo].form;
-    QSize size =
-        f->isMaximized() || f->isFullScreen() ? f->screen()->availableGeometry().size() : f->size();
+    QScreen* screen = f->screen();
+    QSize size = (f->isMaximized() || f->isFullScreen()) && screen
+                     ? screen->availableGeometry().size()
+                     : f->size();
     SetIntDataRegX(LM_SECTION_GENERAL, "DisplayWidth", size.width(), 1);
     SetIntDataRegX(LM_SECTION_GENERAL, "DisplayHeight", size.height(), 1);
 }

@@ -59,7 +59,7 @@ LmPlacement lm_main_placement(int area_x, int area_y, int area_w, int area_h, in
                               int savedH);
 
 // Remembers the main window's size for the next start (maximised: the
-// work area's). Called when the run ends.
+// work area's). Called when the run ends; nothing on the offscreen platform.
 void lm_save_main_size();
 
 // The program's integer version for a version value: int((v + 0.005) * 100).

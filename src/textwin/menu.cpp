@@ -95,7 +95,10 @@ class TLmMenuKeys : public QObject
     bool eventFilter(QObject* target, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if (type == QEvent::MouseButtonPress)
+        // Alt released after a click or after another window had the keys
+        // (Alt+Tab) is no request for the menu.
+        if (type == QEvent::MouseButtonPress || type == QEvent::WindowDeactivate ||
+            type == QEvent::FocusOut)
             altAlone_ = false;
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
             return false;
