@@ -97,8 +97,8 @@ class TLmMenuKeys : public QObject
         const QEvent::Type type = event->type();
         // Alt released after a click or after another window had the keys
         // (Alt+Tab) is no request for the menu.
-        if (type == QEvent::MouseButtonPress || type == QEvent::WindowDeactivate ||
-            type == QEvent::FocusOut)
+        if (type == QEvent::MouseButtonPress ||
+            (type == QEvent::WindowDeactivate && target == menu_->window()))
             altAlone_ = false;
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
             return false;
