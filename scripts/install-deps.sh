@@ -4,6 +4,8 @@
 set -euo pipefail
 packages=(qt6-base-dev libsqlite3-dev culmus fonts-liberation2 fonts-urw-base35
           xvfb xauth xfonts-base poppler-utils
+          # Qt's own Hebrew texts (qtbase_he.qm) for the Hebrew edition's dialogs
+          qt6-translations-l10n
           cmake ninja-build g++ libgtest-dev libbenchmark-dev
           # the sanitizer build and the fuzzers (scripts/test-sanitize.sh,
           # scripts/fuzz.sh): clang's sanitizer and libFuzzer runtimes come

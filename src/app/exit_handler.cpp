@@ -2,6 +2,7 @@
 #include "app/exit_handler.h"
 
 #include "app/app_hooks.h"
+#include "app/lm_main.h"
 #include "shell/texts.h"
 #include "tender/tender_file.h"
 #include "textwin/cells.h"
@@ -75,7 +76,9 @@ void lm_exit_handler()
     // before the main window, which may still hold their grids.
     if (lm_app_hooks.free_lists)
         lm_app_hooks.free_lists();
-    // The main window last: every message above was shown over it.
+    // The main window last: every message above was shown over it. Its size
+    // is what the next start comes back to.
+    lm_save_main_size();
     if (VcMainWdo)
         wclose(VcMainWdo);
 }

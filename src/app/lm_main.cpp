@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 #include <cstring>
 
 LmFileChoice* lm_file_choice = nullptr;
@@ -149,6 +150,35 @@ void lm_window_size(int area_w, int area_h, int* w, int* h, int* centre)
     *centre = (*w != area_w || *h != area_h) ? 1 : 0;
 }
 
+LmPlacement lm_main_placement(int ax, int ay, int aw, int ah, int savedW, int savedH)
+{
+    int w, h, centre;
+    lm_window_size(aw, ah, &w, &h, &centre);
+    if (!centre && savedW >= 800 && savedH >= 600 && (savedW < aw || savedH < ah)) {
+        w = std::min(savedW, aw);
+        h = std::min(savedH, ah);
+        centre = 1;
+    }
+    if (centre)
+        return {ax + (aw - w) / 2, ay + (ah - h) / 2, w, h, false};
+    return {ax, ay, w, h, true};
+}
+
+void lm_save_main_size()
+{
+    // Scripts and tests run offscreen: no user chose that size.
+    if (!VcMainWdo || !winfo[VcMainWdo].form || !lm_state ||
+        QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    TWdoForm* f = winfo[VcMainWdo].form;
+    QScreen* screen = f->screen();
+    QSize size = (f->isMaximized() || f->isFullScreen()) && screen
+                     ? screen->availableGeometry().size()
+                     : f->size();
+    SetIntDataRegX(LM_SECTION_GENERAL, "DisplayWidth", size.width(), 1);
+    SetIntDataRegX(LM_SECTION_GENERAL, "DisplayHeight", size.height(), 1);
+}
+
 int lm_version_number(double v)
 {
     return static_cast<int>((v + 0.005) * 100);
@@ -209,12 +239,21 @@ int lm_main(int, char**, int edition)
     // From here on the record store, the tender gates and fatal errors report
     // in windows; the opening sequence already needs them.
     lm_install_ui_hooks();
-    // The main window, placed on the work area (centred when it was enlarged).
-    lm_display.left = centre ? area.x() + (area.width() - w) / 2 : area.x();
-    lm_display.top = centre ? area.y() + (area.height() - h) / 2 : area.y();
-    lm_display.width = w;
-    lm_display.height = h;
-    lm_display.centre = centre != 0;
+    // The main window fills the work area (maximised), or stands centred when
+    // the area is too small or the user made it smaller.
+    const LmPlacement place =
+        lm_main_placement(area.x(), area.y(), area.width(), area.height(),
+                          lm_app_reg_int(LM_SECTION_GENERAL, "DisplayWidth", 0),
+                          lm_app_reg_int(LM_SECTION_GENERAL, "DisplayHeight", 0));
+    lm_display.left = place.left;
+    lm_display.top = place.top;
+    lm_display.width = place.width;
+    lm_display.height = place.height;
+    lm_display.centre = false; // placed here already
+    // Without a window manager (the offscreen platform of scripts and tests)
+    // there is no frame to keep on the screen: the window keeps the area's size.
+    lm_display.maximised =
+        place.maximised && QGuiApplication::platformName() != QLatin1String("offscreen");
     lm_display.wallpaper_factor = lm_state->scale;
     lm_display.wallpapers[0] = QStringLiteral(":/pricora/wallpaper.png");
     lm_display.wallpapers[1] = QStringLiteral(":/pricora/wallpaper.png");

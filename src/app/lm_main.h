@@ -47,5 +47,20 @@ void lm_font_sizes(int screen_width, int small_icon, int* height, int* width, in
 // it differs from the work area.
 void lm_window_size(int area_w, int area_h, int* w, int* h, int* centre);
 
+// Where the main window goes on a work area: maximised (so that a window
+// manager keeps its frame on the screen) unless the area is smaller than
+// 800 x 600, when it is centred at 800 x 600, or the user left it smaller
+// last time (savedW x savedH, 0 when none), when it is centred at that size.
+struct LmPlacement {
+    int left, top, width, height;
+    bool maximised;
+};
+LmPlacement lm_main_placement(int area_x, int area_y, int area_w, int area_h, int savedW,
+                              int savedH);
+
+// Remembers the main window's size for the next start (maximised: the
+// work area's). Called when the run ends; nothing on the offscreen platform.
+void lm_save_main_size();
+
 // The program's integer version for a version value: int((v + 0.005) * 100).
 int lm_version_number(double v);

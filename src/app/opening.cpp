@@ -16,7 +16,9 @@
 #include "textwin/celltext.h"
 #include "textwin/keys.h"
 #include "textwin/mainwdo.h"
+#include "textwin/menu.h"
 #include "textwin/msgwin.h"
+#include "textwin/optpanels.h"
 #include "textwin/statusbar.h"
 #include "textwin/wdoform.h"
 #include "textwin/window.h"
@@ -161,6 +163,8 @@ int open_screen()
     auto* open = new TLmKeyButton(f, f, QByteArray(lm_text(1735)), 13);
     auto* quit = new TLmKeyButton(f, f, QByteArray(lm_text(1736)), 27);
     for (TLmKeyButton* b : {open, quit}) {
+        // Tab moves between the two; the one with the focus answers Enter.
+        b->setFocusPolicy(Qt::StrongFocus);
         b->setFont(bf);
         QPalette pal = b->palette();
         pal.setColor(QPalette::ButtonText, lm_colour(NAVY));
@@ -177,7 +181,55 @@ int open_screen()
     second->move(x1 + first->width() + gap, y);
     f->resize(f->width(), std::max(f->height(), y + btnH + 4));
     f->EscButtons << open << quit;
+    // Tab order of the two answers: open first, in both editions.
+    QWidget::setTabOrder(open, quit);
     return wno;
+}
+
+// The answer button that Enter presses now: the focused one, the open
+// button until Tab moves on.
+TLmKeyButton* answer_focus(TWdoForm* f, bool move)
+{
+    if (f->EscButtons.size() < 2)
+        return nullptr;
+    auto* open = static_cast<TLmKeyButton*>(f->EscButtons[0]);
+    auto* quit = static_cast<TLmKeyButton*>(f->EscButtons[1]);
+    TLmKeyButton* now = quit->hasFocus() || quit->isDefault() ? quit : open;
+    if (move)
+        now = now == open ? quit : open;
+    open->setDefault(now == open);
+    quit->setDefault(now == quit);
+    now->setFocus(Qt::TabFocusReason);
+    return now;
+}
+
+// Reads keys until the screen is answered: K_ENTER to open, K_ESC to leave.
+int read_answer(int wno)
+{
+    TWdoForm* f = winfo[wno].form;
+    answer_focus(f, false);
+    for (;;) {
+        int key = getone();
+        switch (key) {
+        case K_TAB:
+        case K_SHIFT_TAB:
+        case K_LEFT:
+        case K_RIGHT:
+            answer_focus(f, true);
+            break;
+        case K_ESC:
+            return K_ESC;
+        case K_ENTER: {
+            // A script's "open" answers the dialog whatever has the focus.
+            if (lm_script_answer_waiting())
+                return K_ENTER;
+            TLmKeyButton* b = answer_focus(f, false);
+            return b && b->KeyCode == 27 ? K_ESC : K_ENTER;
+        }
+        default:
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -216,10 +268,7 @@ QString lm_opening_screen()
     for (;;) {
         wshow(wno);
         lm_script_expect_file_dialog(true);
-        int key;
-        do
-            key = getone();
-        while (key != K_ENTER && key != K_ESC);
+        int key = read_answer(wno);
         lm_script_expect_file_dialog(false);
         if (key == 27)
             leave();
@@ -259,29 +308,49 @@ QString lm_opening_screen()
     return chosen;
 }
 
-int lm_opening_sequence()
+void lm_show_open_tender()
 {
-    static int once = 1;
-    if (!once)
-        return 0;
     TWdoForm* m = main_form();
-    QString path = lm_opening_screen();
-    QByteArray p = path.toLocal8Bit();
-    lm_open_tender(p.constData());
-    lm_app_tender_open = 1;
-    // Caption and status bar from the opened tender.
+    if (!m)
+        return;
     // Code and name of the tender, then the program title, in reading order.
     QString caption = lm_cell_reading_text(lm_state->title);
     QString code = lm_cell_reading_text(lm_state->tender_code).trimmed();
     QString name = lm_cell_reading_text(lm_state->tender_name).trimmed();
     if (!code.isEmpty())
         caption = code + " " + name + " : " + caption;
-    if (m)
-        m->setCaptionString(caption);
+    m->setCaptionString(caption);
+    // A caption that starts with a Latin code still reads right to left in
+    // the title bar of the Hebrew edition.
+    if (LmBiDiMode)
+        m->setWindowTitle(QChar(0x200F) + caption);
+    lmoptpaneltitle(code.isEmpty() ? QString() : code + "  " + name);
+}
+
+int lm_opening_sequence()
+{
+    static int once = 1;
+    if (!once)
+        return 0;
+    TWdoForm* m = main_form();
+    // No command before a tender is open: the bar goes, the buttons grey,
+    // and the title row says what the program waits for.
+    lmmenuopening(lm_main_menu, true);
+    lmoptpanelcaption(3, lm_text(1707));
+    lmoptpanelcaption(5, lm_text(1708));
+    QString path = lm_opening_screen();
+    QByteArray p = path.toLocal8Bit();
+    lm_open_tender(p.constData());
+    lm_app_tender_open = 1;
+    // Caption, title row and status bar from the opened tender.
+    lm_show_open_tender();
     if (m && m->StatusBar) {
         lmstatustext(m->StatusBar, 2, lm_state->tender_line1);
         lmstatustext(m->StatusBar, 3, lm_text(1709));
     }
+    lmoptpanelcaption(3, "");
+    lmoptpanelcaption(5, lm_text(1710));
+    lmmenuopening(lm_main_menu, false);
     if (m && m->Wallpaper)
         m->Wallpaper->show();
     once = 0;

@@ -15,6 +15,10 @@ QString lm_opening_screen();
 // window. Runs once; returns 0.
 int lm_opening_sequence();
 
+// Shows the open tender: the main window's caption (code, name, program
+// title) and its title row (code and name).
+void lm_show_open_tender();
+
 // Asks for a tender file: 1 with the chosen path, 0 when cancelled.
 // Script mode answers from the script instead of showing the dialog.
 int lm_ask_tender_file(QString* path);

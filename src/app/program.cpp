@@ -8,8 +8,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +58,15 @@ int lm_program(int argc, char** argv, int edition)
     QApplication::setApplicationName(edition == 1 ? QStringLiteral("Pricora")
                                                   : QStringLiteral("pricorah"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pricora/icon.png")));
+    // Qt's own dialogs (the file dialog) speak the edition's language and
+    // read right to left in the Hebrew edition.
+    QTranslator qt_texts;
+    if (edition != 1) {
+        if (qt_texts.load(QLocale(QLocale::Hebrew, QLocale::Israel), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QApplication::installTranslator(&qt_texts);
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+    }
     if (script) {
         QByteArray path =
             QFileInfo(QString::fromLocal8Bit(script)).absoluteFilePath().toLocal8Bit();

@@ -1,6 +1,7 @@
 // Script mode: the key reader asks the script whenever it would wait.
 #include "app/script.h"
 
+#include "textwin/click.h"
 #include "textwin/keys.h"
 #include "textwin/snapshot.h"
 #include "textwin/wdoform.h"
@@ -159,6 +160,16 @@ bool script_source()
             write_screenshot(line, rest);
             continue;
         }
+        if (d == "click") {
+            if (rest.isEmpty())
+                fail(line, "click without a caption");
+            int r = lm_click_caption(rest);
+            if (r == LM_CLICK_NOT_SHOWN)
+                fail(line, "no visible button, menu title or menu entry \"" + rest + "\"");
+            if (r == LM_CLICK_DISABLED)
+                fail(line, "\"" + rest + "\" is disabled");
+            return true;
+        }
         if (d == "close") {
             // The main window's title-bar close button.
             if (!VcMainWdo || !winfo[VcMainWdo].form)
@@ -204,6 +215,11 @@ int lm_script_start(const char* path)
 bool lm_script_active()
 {
     return active;
+}
+
+bool lm_script_answer_waiting()
+{
+    return active && pending_answer >= 0;
 }
 
 void lm_script_expect_file_dialog(bool on)

@@ -1,7 +1,9 @@
 // Script mode: drives the program like a user from a file of directives
-// (open, cancel, keys, snapshot, screenshot, close), one per line:
+// (open, cancel, keys, click, snapshot, screenshot, close), one per line:
 //   open PATH / cancel   answer the opening screen's file dialog
 //   keys K ...           keys by name (Enter, Shift+F8 ...) or "quoted text"
+//   click TEXT           click the visible button, menu title or menu entry
+//                        whose caption (no mnemonic mark) is TEXT
 //   snapshot FILE        the text of every shown window, UTF-8
 //   screenshot FILE.png  the main window with what is shown over it
 //   close                the main window's title-bar close button
@@ -26,6 +28,9 @@ int lm_script_file_answer(QString* path);
 // The opening screen tells the script that its open button leads to the
 // file dialog, so that an "open" or "cancel" answers it directly.
 void lm_script_expect_file_dialog(bool on);
+
+// True when an "open" or "cancel" of the script waits for the file dialog.
+bool lm_script_answer_waiting();
 
 // Parses one key name ("Enter", "Shift+F8", "Ctrl+C", "a" ...) into a
 // virtual-key code and shift state; false when unknown.

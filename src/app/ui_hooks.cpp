@@ -6,6 +6,7 @@
 #include "store/store_ui.h"
 #include "tender/tender_ui.h"
 #include "textwin/cells.h"
+#include "textwin/celltext.h"
 #include "textwin/fatalwin.h"
 #include "textwin/keys.h"
 #include "textwin/lockwait.h"
@@ -19,7 +20,9 @@
 namespace
 {
 
-enum : std::int32_t { RED = 14 };
+// Red in the weight of the message windows' own texts (their say attribute
+// is bold), so that a window's lines differ in colour only.
+enum : std::int32_t { RED = 14 | 0x10000 };
 
 void wait_cursor(int on)
 {
@@ -47,35 +50,28 @@ void size_refused(int floppy)
     lm_message(8, 1, floppy ? 17 : 15, 32, false, lines, floppy ? 4 : 2);
 }
 
+// The values line of the version message: which number is the file's and
+// which the program's, in the edition's reading order.
+QByteArray version_values(double file_value, double program_version)
+{
+    QString line = lm_cell_reading_text(lm_text(3619)).trimmed();
+    line.replace("%1$s", QString::number(file_value, 'f', 2))
+        .replace("%2$s", QString::number(program_version, 'f', 2));
+    return lm_cell_store_text(line);
+}
+
 void version_refused(double file_value, double program_version)
 {
     wait_cursor(0);
-    char line[32];
-    lm_version_line(line, file_value, program_version);
+    const QByteArray values = version_values(file_value, program_version);
+    // The headline and the values in red, the values 3 points larger and
+    // right-aligned to the window's last column (mirrored in the
+    // right-to-left edition).
     LmMsgLine lines[] = {{1, 1, lm_text(3503), RED, AT_LEFT},
                          {3, 1, lm_text(3504), -1, AT_LEFT},
-                         {4, 1, lm_maker_web_address, -1, AT_LEFT}};
-    int wno = lm_msgwin_open(10, 17, 19, 56, nullptr, W_DIALOG | W_BORDER, 2, true, lines, 3);
-    // The values: red, 3 points larger, ending at column 40.
-    int previous = wselect(wno);
-    int n = static_cast<int>(std::strlen(line));
-    atpush(AT_RIGHT);
-    TLabelSay* l = atsaya(6, 40 - n, line, RED);
-    atpop();
-    if (l) {
-        QFont f = l->font();
-        if (f.pixelSize() > 0)
-            f.setPixelSize(f.pixelSize() + 4);
-        else
-            f.setPointSizeF(f.pointSizeF() + 3);
-        int right = l->x() + l->width();
-        l->setFont(f);
-        l->fitToText();
-        if (LmBiDiMode)
-            l->move(right - l->width(), l->y());
-    }
-    if (wisopen(previous))
-        wselect(previous);
+                         {4, 1, lm_maker_web_address, -1, AT_LEFT},
+                         {6, 40, values.constData(), RED, AT_RIGHT, 3}};
+    int wno = lm_msgwin_open(10, 17, 19, 56, nullptr, W_DIALOG | W_BORDER, 2, true, lines, 4);
     lm_msgwin_wait(wno);
 }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QString>
 #include <algorithm>
 #include <iterator>
@@ -540,6 +541,11 @@ class KeyRecorder : public QObject
             return false;
         QWidget* active = QApplication::activeWindow();
         if (active && !qobject_cast<TWdoForm*>(active))
+            return false;
+        // An open drop-down or a menu bar taken by the keyboard owns its keys:
+        // Esc there closes the menu, it does not reach the screen.
+        if (QApplication::activePopupWidget() ||
+            qobject_cast<QMenuBar*>(QApplication::focusWidget()))
             return false;
         if (!w->isWindow() && w != QApplication::focusWidget())
             return false; // the event travels up the parents: record it once

@@ -2,8 +2,10 @@
 #include "textwin/mainwdo.h"
 
 #include "shell/state.h"
+#include "shell/texts.h"
 #include "textwin/cellfont.h"
 #include "textwin/celltext.h"
+#include "textwin/optpanels.h"
 #include "textwin/statusbar.h"
 #include "textwin/wdoform.h"
 #include "textwin/window.h"
@@ -14,13 +16,35 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 namespace
 {
-const LmDisplaySettings display_at_start = {0, 0, 800, 600, false, 1.0f, 0, {}, {}, "", ""};
-}
+const LmDisplaySettings display_at_start = {0, 0, 800, 600, false, false, 1.0f, 0, {}, {}, "", ""};
+
+// Keeps the wallpaper centred in the free room when the window is resized
+// (maximised, or by the user).
+class WallpaperPlace : public QObject
+{
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        auto* f = qobject_cast<TWdoForm*>(target);
+        if (event->type() == QEvent::Resize && f && f->Wallpaper && f->pnlBot) {
+            QSize size = f->Wallpaper->size();
+            int freeH = f->pnlBot->y() - f->LabelTop;
+            f->Wallpaper->move((f->width() - size.width()) / 2,
+                               f->LabelTop + std::max(0, freeH - size.height()) * 3 / 4);
+        }
+        return false;
+    }
+};
+} // namespace
 LmDisplaySettings lm_display = display_at_start;
 
 void lm_display_reset()
@@ -38,7 +62,6 @@ void lm_main_caption(const char* caption)
 int wmainopen(int a, int winopts, const char* optionsText, int, int, const char* titleText,
               int btnopts)
 {
-    (void)optionsText;
     (void)btnopts;
     int opts = a < 0 ? -a : a;
     wsetcaption(lm_display.product ? lm_display.product : "", 0);
@@ -63,7 +86,10 @@ int wmainopen(int a, int winopts, const char* optionsText, int, int, const char*
     f->setCaptionText(caption.c_str());
 
     f->setGeometry(lm_display.left, lm_display.top, lm_display.width, lm_display.height);
-    f->setMinimumSize(lm_display.width, lm_display.height);
+    // The user may make it smaller again, down to the size the layout needs.
+    f->setMinimumSize(std::min(800, lm_display.width), std::min(600, lm_display.height));
+    if (lm_display.maximised)
+        f->setWindowState(Qt::WindowMaximized);
     f->ReSizepnlMazav();
     if (lm_display.centre && f->screen()) {
         QRect s = f->screen()->geometry();
@@ -86,6 +112,15 @@ int wmainopen(int a, int winopts, const char* optionsText, int, int, const char*
     f->pnlBot->setGeometry(0, botBottom - botH, f->width(), botH);
     f->pnlBot->show();
     f->Panels.append(f->pnlBot);
+    if (!(winopts & WM_NO_OPTIONS)) {
+        // Panel 5 starts with the tender's first option heading (text 1710),
+        // as the presentation mode asks for nothing else before a tender.
+        const char* status = (lm_state && (lm_state->mode_flags & 0x14) == 0x14) ? lm_text(1093)
+                             : (lm_state && (lm_state->mode_flags & 0x01))       ? lm_text(1094)
+                             : (winopts & 0x40)                                  ? ""
+                                                                                 : lm_text(1710);
+        wmainoptions(f, winopts, optionsText ? optionsText : "", status);
+    }
     if (!lm_display.icon.isEmpty())
         QApplication::setWindowIcon(QIcon(lm_display.icon));
     if (!(opts & WM_NO_WALLPAPER)) {
@@ -106,6 +141,7 @@ int wmainopen(int a, int winopts, const char* optionsText, int, int, const char*
             f->Wallpaper->setGeometry(x, y, size.width(), size.height());
             f->Wallpaper->lower();
             f->Wallpaper->setVisible(a >= 0);
+            f->installEventFilter(new WallpaperPlace(f));
         }
     }
     f->BottomLineY = f->pnlBot->y() + 5;

@@ -7,6 +7,7 @@
 struct LmDisplaySettings {
     int left, top, width, height;
     bool centre;
+    bool maximised;         // shown maximised (the window manager keeps its frame on screen)
     float wallpaper_factor; // wallpaper size factor
     int gap;                // extra gap under the bottom panel (option 0x01)
     QString wallpapers[2];  // resource paths of the two wallpaper pictures

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <algorithm>
@@ -37,12 +38,104 @@ void start_routine(void* menu)
     static_cast<TLmMenu*>(menu)->start();
 }
 
+// Pixels between two command buttons, and what a button's frame and margins
+// take from its caption's room (the style elides a caption beyond it).
+constexpr int kButtonGap = 4;
+constexpr int kButtonFrame = 12;
+
+// The screen's menu font, every property its own: a widget given it does not
+// take its parent's family instead (the cell font of the form).
 QFont menu_font()
 {
-    return QApplication::font("QMenu");
+    QFont f = QApplication::font("QMenu");
+    f.setResolveMask(QFont::AllPropertiesResolved);
+    return f;
+}
+
+// A title with its mnemonic: the catalogue's own "&" when it has one, else
+// the first letter not taken by an earlier title (letters compared folded).
+QString with_mnemonic(const QString& title, QString* taken)
+{
+    int amp = static_cast<int>(title.indexOf('&'));
+    if (amp >= 0 && amp + 1 < title.size() && title[amp + 1] != '&') {
+        *taken += title[amp + 1].toCaseFolded();
+        return title;
+    }
+    QString escaped = QString(title).replace("&", "&&");
+    for (int i = 0; i < escaped.size(); ++i) {
+        QChar c = escaped[i];
+        if (!c.isLetter() || taken->contains(c.toCaseFolded()))
+            continue;
+        *taken += c.toCaseFolded();
+        return escaped.left(i) + "&" + escaped.mid(i);
+    }
+    return escaped;
+}
+
+// The key digit of an entry as the menu record shows it: 1, 2 ... by
+// position, 0 for a last entry that leaves the program.
+QChar entry_digit(const LmMenuTable* t, int i)
+{
+    if (i == t->count - 1 && std::strstr(lm_text_by_name(t->entries[i].label), lm_text(4010)))
+        return '0';
+    return QChar('1' + i);
 }
 
 } // namespace
+
+// Keys of the menu bar that no screen reads: F10, Alt alone and Alt+letter
+// open the drop-downs, as in every desktop program. Installed on the
+// application after the key recorder, so it sees them first.
+class TLmMenuKeys : public QObject
+{
+  public:
+    explicit TLmMenuKeys(TLmMenu* menu) : QObject(menu), menu_(menu) {}
+
+  protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        // Alt released after a click or after another window had the keys
+        // (Alt+Tab) is no request for the menu.
+        if (type == QEvent::MouseButtonPress ||
+            (type == QEvent::WindowDeactivate && target == menu_->window()))
+            altAlone_ = false;
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return false;
+        if (QApplication::activePopupWidget() || !usable(target))
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods =
+            ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (type == QEvent::KeyRelease) {
+            bool open = ke->key() == Qt::Key_Alt && altAlone_ && !ke->isAutoRepeat();
+            altAlone_ = false;
+            return open && menu_->openTop(nullptr);
+        }
+        if (ke->isAutoRepeat())
+            return false;
+        // The Alt key's own event may or may not carry its modifier.
+        altAlone_ = ke->key() == Qt::Key_Alt && (mods & ~Qt::AltModifier) == 0;
+        if (ke->key() == Qt::Key_F10 && mods == Qt::NoModifier)
+            return menu_->openTop(nullptr);
+        if (mods == Qt::AltModifier && ke->text().size() == 1 && ke->text()[0].isLetter())
+            return menu_->openByMnemonic(ke->text()[0]);
+        if (mods == Qt::AltModifier && ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z)
+            return menu_->openByMnemonic(QChar(ke->key()));
+        return false;
+    }
+
+  private:
+    // Keys for the menu bar's own window while the bar is on screen.
+    bool usable(QObject* target) const
+    {
+        auto* w = qobject_cast<QWidget*>(target);
+        return w && menu_->isVisible() && menu_->isEnabled() && w->window() == menu_->window() &&
+               QApplication::activeModalWidget() == nullptr;
+    }
+    TLmMenu* menu_;
+    bool altAlone_ = false;
+};
 
 // ---------------------------------------------------------------------------
 // Buttons and panels
@@ -70,7 +163,8 @@ TLmBtnMenu::TLmBtnMenu(QWidget* parent, const LmMenuEntry* entry, int tag)
     setEnabled(!(entry->flags & ME_DISABLED));
     EnabledFlag = isEnabled();
     QPalette pal = palette();
-    pal.setColor(QPalette::ButtonText, QColor(0, 0, 0x80));
+    pal.setColor(QPalette::Active, QPalette::ButtonText, QColor(0, 0, 0x80));
+    pal.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(0, 0, 0x80));
     setPalette(pal);
     setCursor(Qt::ArrowCursor);
 }
@@ -95,8 +189,9 @@ TLmPanelMenu::TLmPanelMenu(QWidget* form, int wno, bool wide, int panel, int col
         height = static_cast<int>(std::min(3.4 * ch, std::max(3.0 * ch, ButtonWidth / 2.0)));
     }
     int top = f ? f->LabelTop - 2 : 0;
-    // Right-aligned in English; the Hebrew form is mirrored, so its left 0 is the right edge too.
-    int left = form->width() - width;
+    // Right-aligned in English only: Qt places children from the left in a
+    // right-to-left form too, so the Hebrew panel stands at the left edge.
+    int left = LmLanguage == 1 ? form->width() - width : 0;
     setGeometry(std::max(0, left), top, width, height);
     hide();
 }
@@ -159,7 +254,9 @@ TLmMenu::TLmMenu(int wno, const char* defaultText, LmTopItemHook topHook, int de
                 }
                 return w;
             };
-            while (widest(size) > Panels[p]->ButtonWidth - 4 && size > 6)
+            // The caption must fit where the button draws it: inside its
+            // frame, with the gap that keeps neighbours' captions apart.
+            while (widest(size) > Panels[p]->ButtonWidth - kButtonGap - kButtonFrame && size > 6)
                 --size;
             Panels[p]->FontSize = size;
         }
@@ -192,8 +289,8 @@ TLmMenu::TLmMenu(int wno, const char* defaultText, LmTopItemHook topHook, int de
             f.setPointSize(panel->FontSize);
             b->setFont(f);
             int column = LmLanguage == 1 ? panel->Columns - e.position + 1 : e.position;
-            b->setGeometry((column - 1) * panel->ButtonWidth + 3, 1, panel->ButtonWidth,
-                           panel->height() - 6);
+            b->setGeometry((column - 1) * panel->ButtonWidth + 3 + kButtonGap / 2, 1,
+                           panel->ButtonWidth - kButtonGap, panel->height() - 6);
             int icon = std::clamp(panel->height() - 12 - QFontMetrics(f).height(), 12, 32);
             b->setIconSize(QSize(icon, icon));
             b->setObjectName(
@@ -214,9 +311,12 @@ TLmMenu::TLmMenu(int wno, const char* defaultText, LmTopItemHook topHook, int de
         form->LabelTop += h;
         setGeometry(0, 0, form->width(), h);
         form->MenuSlot = this;
+        form->installEventFilter(this);
     }
 
     showPanel(firstPanel);
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(new TLmMenuKeys(this));
     if (form && defaultIndex >= 0 && !form->OnWdoActivate)
         wsetactivate(wno, start_routine, this);
     if (form && form->IsMainForm)
@@ -237,9 +337,14 @@ TLmMenu::~TLmMenu()
 QMenu* TLmMenu::buildTop(int table, QWidget* parent, const QString& name)
 {
     const LmMenuTable* t = lm_menu_tables[table];
-    auto* menu = new QMenu(t->title ? reading(t->title) : QString(), parent);
+    auto* menu = new QMenu(parent);
+    if (t->title)
+        menu->setTitle(parent == this ? with_mnemonic(reading(t->title), &mnemonics_)
+                                      : reading(t->title));
     menu->setObjectName(name);
     menu->setLayoutDirection(layoutDirection());
+    // The drop-downs speak in the bar's font.
+    menu->setFont(font());
     const int group = t->kind % 100;
     if (TopHook)
         QObject::connect(menu, &QMenu::aboutToShow, this,
@@ -252,7 +357,10 @@ QMenu* TLmMenu::buildTop(int table, QWidget* parent, const QString& name)
             sub->setTitle(reading(e.label));
             menu->addMenu(sub);
         } else {
-            QAction* a = menu->addAction(reading(e.label));
+            // The entry's key digit stands in the shortcut column ("label « 1")
+            // and is its mnemonic while the drop-down is open.
+            QString label = reading(e.label).replace("&", "&&");
+            QAction* a = menu->addAction(label + "\t\u00AB &" + entry_digit(t, k));
             a->setObjectName(itemName);
             a->setEnabled(!(e.flags & ME_DISABLED));
             int tag = lm_menu_tag(&e, group);
@@ -395,6 +503,8 @@ void TLmMenu::chooseEntry(const LmMenuEntry* entry, int tag)
     }
     TWdoForm* form = form_of(Wno);
     bool wallpaper = form && form->Wallpaper && form->Wallpaper->isVisible();
+    QString caption = form ? form->captionText() : QString();
+    QString title = form ? form->windowTitle() : QString();
     if (wallpaper)
         form->Wallpaper->hide();
     run(entry, nullptr);
@@ -419,8 +529,78 @@ void TLmMenu::chooseEntry(const LmMenuEntry* entry, int tag)
     }
     PendingEntry = nullptr;
     restoreFor(last, lastTag);
-    if (wallpaper && form->Wallpaper)
+    if (wallpaper && form->Wallpaper) {
+        // The main screen comes back as it was: its picture and its caption.
         form->Wallpaper->show();
+        form->setCaptionString(caption);
+        form->setWindowTitle(title);
+    }
+}
+
+bool TLmMenu::eventFilter(QObject* target, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && target == parentWidget()) {
+        resize(parentWidget()->width(), height());
+        placePanels();
+    }
+    return QMenuBar::eventFilter(target, event);
+}
+
+void TLmMenu::placePanels()
+{
+    QWidget* form = parentWidget();
+    for (TLmPanelMenu* p : Panels) {
+        if (!p)
+            continue;
+        if (p->Wide)
+            p->resize(form->width(), p->height());
+        p->move(LmLanguage == 1 ? std::max(0, form->width() - p->width()) : 0, p->y());
+    }
+}
+
+bool TLmMenu::openTop(QAction* top)
+{
+    if (!top)
+        for (QAction* a : actions())
+            if (a->isVisible() && a->isEnabled()) {
+                top = a;
+                break;
+            }
+    if (!top || !top->isVisible() || !top->isEnabled())
+        return false;
+    setActiveAction(top);
+    return true;
+}
+
+bool TLmMenu::openByMnemonic(QChar letter)
+{
+    const QChar want = letter.toCaseFolded();
+    for (QAction* a : actions()) {
+        const QString t = a->text();
+        for (int i = 0; i + 1 < t.size(); ++i) {
+            if (t[i] != '&')
+                continue;
+            if (t[i + 1] == '&') {
+                ++i;
+                continue;
+            }
+            if (t[i + 1].toCaseFolded() == want && a->isVisible() && a->isEnabled())
+                return openTop(a);
+            break;
+        }
+    }
+    return false;
+}
+
+void lmmenuopening(TLmMenu* menu, bool opening)
+{
+    if (!menu)
+        return;
+    menu->setVisible(!opening);
+    for (TLmPanelMenu* p : menu->Panels)
+        if (p)
+            for (TLmBtnMenu* b : p->Buttons)
+                b->setEnabled(!opening && b->EnabledFlag);
 }
 
 void TLmMenu::start()
@@ -435,8 +615,9 @@ void TLmMenu::start()
             QString want = lm_cell_reading_text(DefaultText.constData()).trimmed();
             for (QAction* a : TopMenus[DefaultIndex]->actions())
                 if (!a->isSeparator() && a->text().contains(want)) {
+                    QString text = a->text().section('\t', 0, 0).replace("&&", "&");
                     for (auto& [e, t] : entries())
-                        if (reading(e->label) == a->text()) {
+                        if (reading(e->label) == text) {
                             def = e;
                             tag = t;
                             break;

@@ -195,9 +195,19 @@ class TLmMenu : public QMenuBar
     const LmMenuEntry* entryByAccel(int accel) const;
     // Every entry of the menu bar's tables with its tag, in table order.
     std::vector<std::pair<const LmMenuEntry*, int>> entries() const;
+    // Opens the drop-down of a top-level item (null: the first one shown and
+    // enabled); false when there is none to open.
+    bool openTop(QAction* top);
+    // Opens the drop-down whose title has this mnemonic; false when none has.
+    bool openByMnemonic(QChar letter);
+
+  protected:
+    // Follows the form's width: the bar and the panels keep their edges.
+    bool eventFilter(QObject* target, QEvent* event) override;
 
   private:
     void run(const LmMenuEntry* entry, QAction* item);
+    void placePanels();
     void switchFor(const LmMenuEntry* entry, int tag);
     void restoreFor(const LmMenuEntry* entry, int tag);
     void showPanel(int panel);
@@ -206,7 +216,13 @@ class TLmMenu : public QMenuBar
     QMenu* buildTop(int table, QWidget* parent, const QString& name);
     int tables_[25] = {};
     int tableCount_ = 0;
+    QString mnemonics_; // letters the titles took, folded
 };
+
+// While the opening screen stands no command can run: the menu bar is
+// hidden and the command buttons are disabled (opening true); false puts
+// both back.
+void lmmenuopening(TLmMenu* menu, bool opening);
 
 // Sets the return-to-default and end-program options (bits 0x02, 0x04) and
 // makes entry (may be null) the default.

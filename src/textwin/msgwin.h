@@ -9,6 +9,7 @@ struct LmMsgLine {
     const char* text;  // stored form
     std::int32_t attr; // -1: the window's say attribute
     int mode;          // alignment mode (cells.h)
+    int larger = 0;    // points larger than the window's font
 };
 
 // Opens the window (top, left)-(bottom, right) with flags and attribute set,

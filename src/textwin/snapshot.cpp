@@ -1,6 +1,7 @@
 // Window snapshots for scripts and tests.
 #include "textwin/snapshot.h"
 
+#include "shell/codepage.h"
 #include "shell/state.h"
 #include "textwin/buttons.h"
 #include "textwin/cells.h"
@@ -13,6 +14,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -27,9 +29,27 @@ struct Piece {
     QString text;
 };
 
+// A stored text as a reader of the screen reads it. In the right-to-left
+// edition a text without a Hebrew letter (a folder, a number line built at
+// run time) stands on the screen as it is stored and reads so too.
+QString readable(const char* stored)
+{
+    if (!stored)
+        return QString();
+    if (LmBiDiMode == 1) {
+        bool hebrew = false;
+        for (const char* c = stored; *c && !hebrew; ++c)
+            hebrew =
+                static_cast<unsigned char>(*c) >= 0x80 && static_cast<unsigned char>(*c) <= 0x9A;
+        if (!hebrew)
+            return QString::fromStdU16String(lm_cp862_decode(stored));
+    }
+    return lm_cell_reading_text(stored);
+}
+
 QString label_text(const TLmLabel* l)
 {
-    return lm_cell_reading_text(l->Text.constData());
+    return readable(l->Text.constData());
 }
 
 void collect(QWidget* w, QWidget* form, std::vector<Piece>& out)
@@ -50,7 +70,20 @@ void collect(QWidget* w, QWidget* form, std::vector<Piece>& out)
             continue;
         }
         if (auto* b = qobject_cast<TLmKeyButton*>(c)) {
-            out.push_back({r, "[" + lm_cell_reading_text(b->Caption.constData()).trimmed() + "]"});
+            // "*" marks the button that Enter presses where buttons take the focus.
+            QString mark = b->focusPolicy() != Qt::NoFocus && b->isDefault() ? "*" : "";
+            out.push_back({r, "[" + readable(b->Caption.constData()).trimmed() + "]" + mark});
+            continue;
+        }
+        if (auto* p = qobject_cast<TLmPanel*>(c)) {
+            QString t = readable(p->Caption.constData()).trimmed();
+            if (!t.isEmpty())
+                out.push_back({r, t});
+            continue;
+        }
+        if (auto* l = qobject_cast<QLabel*>(c)) {
+            if (!l->text().trimmed().isEmpty())
+                out.push_back({r, l->text().trimmed()});
             continue;
         }
         if (auto* b = qobject_cast<QAbstractButton*>(c)) {
@@ -64,8 +97,7 @@ void collect(QWidget* w, QWidget* form, std::vector<Piece>& out)
             continue;
         }
         if (auto* cb = qobject_cast<TLmComboBox*>(c)) {
-            out.push_back(
-                {r, "<" + lm_cell_reading_text(cb->ShownText.constData()).trimmed() + ">"});
+            out.push_back({r, "<" + readable(cb->ShownText.constData()).trimmed() + ">"});
             continue;
         }
         if (auto* v = qobject_cast<QAbstractItemView*>(c)) {
@@ -126,9 +158,10 @@ QString lm_snapshot_text()
         if (!wisopen(wno) || !(winfo[wno].flags & W_SHOWN) || !winfo[wno].form)
             continue;
         TWdoForm* f = winfo[wno].form;
-        QString title =
-            winfo[wno].title ? lm_cell_reading_text(winfo[wno].title).trimmed() : QString();
-        if (f->IsMainForm)
+        // The title a user sees: the window's own, else the caption of its
+        // title bar (a window of its own has one; an embedded window not).
+        QString title = winfo[wno].title ? readable(winfo[wno].title).trimmed() : QString();
+        if (f->IsMainForm || (title.isEmpty() && f->isWindow()))
             title = f->captionText();
         out << QString("=== window %1: %2").arg(wno).arg(title);
         if (auto* bar = qobject_cast<QMenuBar*>(f->MenuSlot); bar && bar->isVisibleTo(f)) {
@@ -149,8 +182,13 @@ QString lm_snapshot_text()
         out << rows_in_reading_order(pieces, LmBiDiMode == 1);
     }
     if (VcMainWdo && winfo[VcMainWdo].form && winfo[VcMainWdo].form->StatusBar) {
+        // The fields as they stand on the screen, in reading order.
+        QList<TLmLabel*> order = winfo[VcMainWdo].form->StatusBar->Fields;
+        std::stable_sort(order.begin(), order.end(), [](const TLmLabel* a, const TLmLabel* b) {
+            return LmBiDiMode == 1 ? a->x() > b->x() : a->x() < b->x();
+        });
         QStringList fields;
-        for (TLmLabel* l : winfo[VcMainWdo].form->StatusBar->Fields)
+        for (TLmLabel* l : order)
             fields << label_text(l).trimmed();
         out << "=== status: " + fields.join(" | ");
     }

@@ -6,7 +6,17 @@
 #include "textwin/cellfont.h"
 #include "textwin/cells.h"
 
+#include <QFontMetrics>
 #include <QResizeEvent>
+#include <algorithm>
+
+int lm_statusbar_text_height(const QFont& font)
+{
+    QFontMetrics m(font);
+    // Fallback fonts for Hebrew may reach lower than the font's own descent.
+    QRect ink = m.boundingRect(QStringLiteral("gjpqy,\u05DF\u05E5\u05E7"));
+    return std::max(m.height(), ink.height());
+}
 
 int lm_statusbar_height()
 {
@@ -22,12 +32,17 @@ TLmBaseStatusBar::TLmBaseStatusBar(QWidget* parent, const QColor* colours, const
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
     int h = lm_statusbar_height();
-    if (parent)
-        setGeometry(0, parent->height() - h, parent->width(), h);
     QFont font = lm_hebfont()->Font;
     // The field's height is the font's cell height, not its em size.
     font.setPixelSize(std::max(6, (h - 2) * 3 / 4));
     font.setBold(true);
+    // The bar grows to the font's real height (Hebrew and Latin descenders
+    // included), the frame and a pixel above and below the text.
+    h = std::max(h, lm_statusbar_text_height(font) + 2 * lineWidth() + 2);
+    if (parent)
+        setGeometry(0, parent->height() - h, parent->width(), h);
+    else
+        resize(width(), h);
     for (int i = 0; i < count; ++i) {
         widths_.append(widths[i]);
         auto* l = new TLmLabel(this);
@@ -61,7 +76,7 @@ void TLmBaseStatusBar::layoutFields()
     for (int i = 0; i < count; ++i) {
         int w = widths_[i] * Unit;
         if (i == count - 1)
-            w = width() - used - 3 * count;
+            w = width() - used - 3; // the rest, less the closing bevel
         if (w < 0)
             w = 0;
         int x = ltr ? edge : edge - w;

@@ -1,6 +1,7 @@
 // Status bars: a bar of text fields separated by raised bevels, and the main
 // window's bar with its named fields.
 #pragma once
+#include <QFont>
 #include <QFrame>
 #include <QList>
 
@@ -35,8 +36,11 @@ class TLmStatusBar : public TLmBaseStatusBar
     TLmStatusBar(QWidget* parent, const int* widths, int count);
 };
 
-// Height of a status bar for the display scale of the main window.
+// Height of a status bar for the display scale of the main window (the
+// least; a bar is as tall as its font needs).
 int lm_statusbar_height();
+// Pixel height that a text of a status bar's font needs, descenders included.
+int lm_statusbar_text_height(const QFont& font);
 
 void lmstatustext(TLmBaseStatusBar* bar, int index, const char* text);
 void lmstatusmode(TLmBaseStatusBar* bar, int n);

@@ -76,7 +76,8 @@ TEST_F(Commands, PanelsAndButtonsFromTheTables)
     for (QMenu* m : menu->TopMenus)
         visible += m->menuAction()->isVisible();
     EXPECT_EQ(visible, 4);
-    EXPECT_EQ(menu->TopMenus[0]->title(), QString("Pricing"));
+    // The title with its mnemonic: the first letter of its text.
+    EXPECT_EQ(menu->TopMenus[0]->title(), QString("&Pricing"));
     // The snapshot names the menu bar and the buttons.
     // Shown as wshow would, without entering its loop.
     winfo[main].flags |= W_SHOWN;
@@ -181,7 +182,7 @@ TEST_F(Commands, SwitchingCommandsAndReturningToTheDefault)
         // Command 1 again: accelerator 3 from the menu bar this time.
         [&] {
             for (QAction* a : menu->TopMenus[0]->actions())
-                if (a->text() == lm_cell_reading_text(lm_text(1808)))
+                if (a->text().section('\t', 0, 0) == lm_cell_reading_text(lm_text(1808)))
                     a->trigger();
         },
         [] { lm_record_key(27, 0); }, // command 2 ends

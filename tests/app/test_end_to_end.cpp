@@ -82,8 +82,8 @@ TEST(EndToEnd, EnglishEditionOpensTheDemoAndShowsTheMainWindow)
         << main.toStdString();
     EXPECT_TRUE(main.contains("Issuer: Migdal HaZayit Local Council")) << main.toStdString();
     // Command 1 starts at once; until its screen exists it says so.
-    EXPECT_TRUE(main.contains(
-        "=== window 2: \nBill of quantities\nThis command is not available in this build."))
+    EXPECT_TRUE(main.contains("=== window 2: Pricora\nBill of quantities\nThis command is not "
+                              "available in this build."))
         << main.toStdString();
     QImage shot(dir + "/main.png");
     EXPECT_FALSE(shot.isNull());
@@ -207,7 +207,8 @@ const Gate gates[] = {
      from_a_newer_version,
      "open %1\nsnapshot version.txt\nkeys Enter\n",
      0,
-     {{"version.txt", {"This tender is from a newer version.\n", "F = ( 2.91,  2.90)"}}}},
+     {{"version.txt",
+       {"This tender is from a newer version.\n", "File version 2.91, program 2.90"}}}},
     {"TenderHeldByAnotherProgramShowsTheLockedFileWindowAndEnds",
      held_demo,
      "open %1\nsnapshot held.txt\nkeys Enter\n",
@@ -265,6 +266,99 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, Gates, ::testing::ValuesIn(gates),
                          [](const ::testing::TestParamInfo<Gate>& info) {
                              return std::string(info.param.name);
                          });
+
+// A user's way through the menus: the opening screen offers no command, a
+// menu title opens its drop-down, an entry starts its command over the
+// running one, and the default command comes back after it.
+TEST(EndToEnd, ClickStartsCommandsAsTheMouseDoes)
+{
+    QString dir = new_dir();
+    QString t = make(dir, "demo", demo(false));
+    Outcome r = run(false, dir,
+                    "snapshot opening.txt\n"
+                    "click Open tender\n"
+                    "open " +
+                        t +
+                        "\n"
+                        "click Reports\n"
+                        "snapshot menu.txt\n"
+                        "click Summary and totals\n"
+                        "snapshot summary.txt\n"
+                        "keys Enter\n"
+                        "snapshot back.txt\n"
+                        "click Enter OK\n");
+    ASSERT_EQ(r.code, 0) << show(r);
+    QString opening = r.file("opening.txt");
+    // No menu bar and no live command before a tender is open; Enter opens.
+    EXPECT_FALSE(opening.contains("=== menu:")) << opening.toStdString();
+    EXPECT_TRUE(opening.contains("[Open tender]*")) << opening.toStdString();
+    EXPECT_TRUE(opening.contains("Choose a tender")) << opening.toStdString();
+    EXPECT_TRUE(r.file("menu.txt").contains("=== menu: Pricing | Submission | Reports"))
+        << r.file("menu.txt").toStdString();
+    EXPECT_TRUE(r.file("summary.txt").contains("Summary and totals\nThis command is not available"))
+        << r.file("summary.txt").toStdString();
+    EXPECT_TRUE(r.file("back.txt").contains("Bill of quantities\nThis command is not available"))
+        << r.file("back.txt").toStdString();
+    // The title row shows the open tender.
+    EXPECT_TRUE(r.file("back.txt").contains("KG-17/2026  New two-classroom kindergarten"))
+        << r.file("back.txt").toStdString();
+}
+
+TEST(EndToEnd, ClickOnWhatIsNotThereOrGreyEndsWith3NamingTheLine)
+{
+    QString dir = new_dir();
+    struct {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"click Nothing like this\n", "line 1: no visible button, menu title or menu entry "
+                                      "\"Nothing like this\""},
+        // The command buttons wait for a tender; the menu bar is not shown yet.
+        {"# first\nclick Prices\n", "line 2: \"Prices\" is disabled"},
+        {"click Pricing\n", "line 1: no visible button, menu title or menu entry \"Pricing\""},
+        {"click\n", "line 1: click without a caption"},
+    };
+    for (auto& c : cases) {
+        Outcome r = run(false, dir, c.script);
+        EXPECT_EQ(r.code, 3) << c.message;
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    }
+}
+
+TEST(EndToEnd, TabMovesTheOpeningScreensEnterToTheOtherButton)
+{
+    for (bool hebrew : {false, true}) {
+        QString dir = new_dir();
+        Outcome r = run(hebrew, dir, "keys Tab\nsnapshot tab.txt\nkeys Enter\n");
+        // Enter on the exit button ends the run quietly.
+        EXPECT_EQ(r.code, 0) << show(r);
+        QString tab = r.file("tab.txt");
+        QString exit = hebrew ? QString::fromUtf8("[יציאה]*") : QString("[Exit]*");
+        EXPECT_TRUE(tab.contains(exit)) << tab.toStdString();
+        EXPECT_FALSE(tab.contains("]*  [") && tab.count("]*") > 1) << tab.toStdString();
+    }
+}
+
+TEST(EndToEnd, HebrewSnapshotReadsAsTheScreen)
+{
+    QString dir = new_dir();
+    QString t = make(dir, "demo", demo(true));
+    Outcome r = run(true, dir, "open " + t + "\nsnapshot main.txt\nkeys Esc\n");
+    ASSERT_EQ(r.code, 0) << show(r);
+    QString main = r.file("main.txt");
+    // A message window is titled as its title bar is.
+    EXPECT_TRUE(main.contains(QString::fromUtf8("=== window 2: פריקורה\n"))) << main.toStdString();
+    // The status fields as a reader meets them from the right edge: "ready"
+    // first (the last field, which the right-to-left bar lays out last from
+    // the left), then the tender's line.
+    int status = static_cast<int>(main.indexOf("=== status: "));
+    ASSERT_GE(status, 0) << main.toStdString();
+    QString line = main.mid(status).section('\n', 0, 0);
+    QStringList fields = line.mid(12).split(" | ");
+    ASSERT_EQ(fields.size(), 4) << line.toStdString();
+    EXPECT_EQ(fields[0], QString::fromUtf8("מוכן")) << line.toStdString();
+    EXPECT_TRUE(fields[1].contains(QString::fromUtf8("מגדל הזית"))) << line.toStdString();
+}
 
 TEST(EndToEnd, ScriptRunningOutOrWrongEndsWith3AndASnapshot)
 {

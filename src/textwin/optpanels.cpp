@@ -1,0 +1,183 @@
+// The options panels of the main window's title panel and its title label.
+#include "textwin/optpanels.h"
+
+#include "shell/state.h"
+#include "textwin/cellfont.h"
+#include "textwin/cells.h"
+#include "textwin/controls.h"
+#include "textwin/wdoform.h"
+#include "textwin/window.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <algorithm>
+
+namespace
+{
+
+enum : int { WHITE = 17, BLUE = 3, BLACK = 2, YELLOW = 18 };
+
+// Entries of the form's panel list: the bottom panel is entry 0.
+constexpr int entry_of[6] = {-1, 1, -1, 2, 3, 4};
+// Widths in characters of panels 1, 3, 4, 5.
+constexpr int chars_of[6] = {0, 10, 0, 20, 15, 10};
+
+QLabel* title_label(TWdoForm* f)
+{
+    return f && f->pnlMazav ? f->pnlMazav->findChild<QLabel*>("lblMainTitle") : nullptr;
+}
+
+// x: the width of a character of the panels' font (the larger of "0" and
+// "a", plus a half), as the title row measures it.
+int char_width(const QFont& font)
+{
+    QFontMetricsF m(font);
+    return static_cast<int>(std::max(m.horizontalAdvance('0'), m.horizontalAdvance('a')) + 0.5);
+}
+
+// Places the row: in the right-to-left edition from the left edge panels
+// 1, 3, 4, the title and panel 5 at the right; mirrored in the English one.
+void layout_row(TWdoForm* f)
+{
+    QFrame* t = f->pnlMazav;
+    QLabel* title = title_label(f);
+    if (!t || !title)
+        return;
+    const int h = t->height();
+    const int panelTop = 2, panelH = std::max(4, h - 7);
+    int running = 1;
+    for (int n : {1, 3, 4}) {
+        TLmPanel* p = lmoptpanel(f->WdoNo, n);
+        if (!p || p->isHidden())
+            continue;
+        p->setGeometry(running, panelTop, p->width(), panelH);
+        running += p->width() + 1;
+    }
+    TLmPanel* p5 = lmoptpanel(f->WdoNo, 5);
+    const int w5 = p5 ? p5->width() : 0;
+    const int titleW = std::max(0, t->width() - running - w5 - 3);
+    title->setGeometry(running, 2, titleW, std::max(4, h - 8));
+    if (p5)
+        p5->setGeometry(running + titleW, panelTop, w5, panelH);
+    if (LmBiDiMode == 1)
+        return;
+    // English: the same row mirrored, panel 5 at the left edge.
+    for (QWidget* w : t->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w == title || qobject_cast<TLmPanel*>(w))
+            w->move(t->width() - w->x() - w->width(), w->y());
+}
+
+class RowLayout : public QObject
+{
+  public:
+    explicit RowLayout(TWdoForm* f) : QObject(f->pnlMazav), form_(f) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            layout_row(form_);
+        return false;
+    }
+
+  private:
+    TWdoForm* form_;
+};
+
+TLmPanel* make_panel(TWdoForm* f, int chars, bool bold, int fg, int bg, const char* caption)
+{
+    auto* p = new TLmPanel(f->pnlMazav);
+    // The menu font as it is, not mixed with the cell font of the form.
+    QFont font = QApplication::font("QMenu");
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    font.setBold(bold);
+    // A bold font wider than the cell font loses its weight, as the row
+    // must hold its panels.
+    if (bold && char_width(font) > f->CharWidth)
+        font.setBold(false);
+    p->setFont(font);
+    p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    p->setLineWidth(1);
+    p->BevelWidth = 0;
+    QPalette pal = p->palette();
+    pal.setColor(QPalette::Window, lm_colour(bg));
+    pal.setColor(QPalette::WindowText, lm_colour(fg));
+    p->setPalette(pal);
+    p->resize(chars * char_width(font), p->height());
+    p->Caption = caption ? QByteArray(caption) : QByteArray();
+    p->setCursor(Qt::ArrowCursor);
+    p->show();
+    return p;
+}
+
+} // namespace
+
+int wmainoptions(TWdoForm* f, int options, const char* text, const char* status)
+{
+    if (!f || !f->pnlMazav)
+        return -1;
+    QPalette pal = f->pnlMazav->palette();
+    pal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+    f->pnlMazav->setPalette(pal);
+    TLmPanel* p1 = make_panel(f, chars_of[1], true, WHITE, BLUE, "");
+    if (options & 0x200)
+        p1->hide();
+    int w3 = chars_of[3] + ((options & 0x600) == 0x600 ? 10 : 0);
+    TLmPanel* p3 = make_panel(f, w3, false, BLACK, YELLOW, "");
+    TLmPanel* p4 = make_panel(f, chars_of[4], false, WHITE, BLUE, text);
+    TLmPanel* p5 = make_panel(f, chars_of[5], false, WHITE, BLUE, status);
+    f->Panels << p1 << p3 << p4 << p5;
+
+    auto* title = new QLabel(f->pnlMazav);
+    title->setObjectName("lblMainTitle");
+    QFont font = f->font();
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(6, font.pixelSize() * 9 / 10));
+    else
+        font.setPointSizeF(std::max(6.0, font.pointSizeF() * 0.9));
+    font.setBold(true);
+    title->setFont(font);
+    const std::uint32_t attr = winfo[f->WdoNo].titleattr;
+    QPalette tp = title->palette();
+    tp.setColor(QPalette::Window, lm_colour(static_cast<int>((attr >> 8) & 0xFF)));
+    tp.setColor(QPalette::WindowText, lm_colour(static_cast<int>(attr & 0xFF)));
+    title->setPalette(tp);
+    title->setAutoFillBackground(true);
+    title->setAlignment((LmBiDiMode == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    title->setIndent(4);
+    title->show();
+    f->pnlMazav->installEventFilter(new RowLayout(f));
+    layout_row(f);
+    return 0;
+}
+
+TLmPanel* lmoptpanel(int wno, int n)
+{
+    if (n < 1 || n > 5 || entry_of[n] < 0 || !wisopen(wno) || !winfo[wno].form)
+        return nullptr;
+    const QList<QWidget*>& list = winfo[wno].form->Panels;
+    return entry_of[n] < list.size() ? qobject_cast<TLmPanel*>(list[entry_of[n]]) : nullptr;
+}
+
+void lmoptpanelcaption(int n, const char* text)
+{
+    if (TLmPanel* p = lmoptpanel(VcMainWdo, n)) {
+        p->Caption = QByteArray(text ? text : "");
+        p->update();
+    }
+}
+
+void lmoptpaneltitle(const QString& title)
+{
+    if (QLabel* l = title_label(VcMainWdo ? winfo[VcMainWdo].form : nullptr))
+        l->setText(title);
+}
+
+QString lmoptpaneltitletext()
+{
+    QLabel* l = title_label(VcMainWdo ? winfo[VcMainWdo].form : nullptr);
+    return l ? l->text() : QString();
+}
