@@ -1,13 +1,16 @@
 // Speed of the tender store on a tender of 100,000 items, each step next to
 // the same work done with plain SQLite calls on the same pair in the same run.
-// Usage: bench_tender_store [TENDER]  (default: a tender generated here; a
-// tender made by "tender-tool generate" may be given instead).
+// Usage: bench_tender_store [TENDER [--open-only]]  (default: a tender generated in a
+// temporary folder; a TENDER that does not exist yet is generated there and
+// kept for the next runs; a tender made by "tender-tool generate" may be
+// given instead).
 #include "shell/state.h"
 #include "store/record_store.h"
 #include "tender/tender_file.h"
 #include "tender/tender_records.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -16,6 +19,7 @@
 #include <random>
 #include <sqlite3.h>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace
@@ -26,6 +30,19 @@ using Clock = std::chrono::steady_clock;
 double ms_since(Clock::time_point t)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+double cpu_ms()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 const int item_count = 100000;
@@ -194,7 +211,7 @@ int main(int argc, char** argv)
     lm_state_create();
     QTemporaryDir dir;
     std::string path = argc > 1 ? argv[1] : dir.path().toStdString() + "/bench";
-    if (argc <= 1) {
+    if (argc <= 1 || !QFileInfo::exists(QString::fromStdString(path + ".lrm"))) {
         auto t = Clock::now();
         generate(path);
         std::printf("generated %d items in %.0f ms\n", item_count, ms_since(t));
@@ -203,13 +220,19 @@ int main(int argc, char** argv)
     std::printf("items: %zu\n\n", item_keys.size());
     std::printf("%-34s %12s %12s %9s\n", "step", "store ms", "sqlite ms", "ratio");
 
-    // Open with all gates, closing in between (20 rounds).
+    // Open with all gates, closing in between (20 rounds): the mean, and
+    // the median of the wall and of this process's CPU time, which a busy
+    // machine disturbs less.
     const int opens = 20;
     double store_open = 0, raw_open_ms = 0;
+    std::vector<double> walls, cpus;
     for (int i = 0; i < opens; ++i) {
+        const double cpu0 = cpu_ms();
         auto t = Clock::now();
         lm_open_tender(path.c_str());
-        store_open += ms_since(t);
+        walls.push_back(ms_since(t));
+        cpus.push_back(cpu_ms() - cpu0);
+        store_open += walls.back();
         lm_close_tender();
         t = Clock::now();
         raw_open(path);
@@ -217,6 +240,10 @@ int main(int argc, char** argv)
         raw_close();
     }
     row("open with all gates (each)", store_open / opens, raw_open_ms / opens, "us per open", 1);
+    std::printf("%-34s %12.3f %12.3f   (median wall, median cpu)\n", "open with all gates (median)",
+                median(walls), median(cpus));
+    if (argc > 2 && std::strcmp(argv[2], "--open-only") == 0)
+        return 0;
 
     // Every item of the set in key order.
     lm_open_tender(path.c_str());

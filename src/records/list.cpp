@@ -93,6 +93,22 @@ struct ReadWindow {
     ~ReadWindow() { wcurrent = saved; }
 };
 
+// The list positions the store through keyBuffer, so that the screens find
+// there the key it last positioned on (see RecordList).
+const unsigned char* remember_position(const unsigned char* key)
+{
+    unsigned char k[LM_LIST_KEY_MAX] = {};
+    std::memcpy(k, key, static_cast<std::size_t>(key_len()));
+    std::memcpy(lm_list->keyBuffer, k, sizeof k);
+    return lm_list->keyBuffer;
+}
+
+int get_equal(const unsigned char* key)
+{
+    ++lm_list_reads;
+    return lm_get_equal(remember_position(key));
+}
+
 int step(bool forward)
 {
     ++lm_list_reads;
@@ -140,8 +156,9 @@ int start(int capacity, int nodeSize, int probe, bool fromEnd)
                             ? static_cast<int>(sizeof(ListNode))
                             : nodeSize;
     ++lm_list_reads;
-    int res = fromEnd ? lm_last_in_set(lm_list->setKey, lm_list->setLength)
-                      : lm_first_in_set(lm_list->setKey, lm_list->setLength);
+    const unsigned char* target = remember_position(lm_list->setKey);
+    int res = fromEnd ? lm_last_in_set(target, lm_list->setLength)
+                      : lm_first_in_set(target, lm_list->setLength);
     if (probe) {
         if (res == 0) {
             ReadWindow rw;
@@ -162,8 +179,7 @@ int position_on(const ListNode* n)
 {
     unsigned char key[LM_LIST_KEY_MAX];
     lm_list_node_key(n, key);
-    ++lm_list_reads;
-    if (lm_get_equal(key) != 0)
+    if (get_equal(key) != 0)
         return -1;
     return lm_restart_set(lm_list->setLength) == 0 ? 0 : -1;
 }
@@ -195,8 +211,10 @@ void lm_list_free(RecordList* list, ListView* view)
             release_node(n);
             n = next;
         }
+        // Every flag goes: entry order and "may add" belong to the list the
+        // screen set them for, not to whatever is built next.
         list->first = list->last = nullptr;
-        list->flags &= ~(LL_MORE_AFTER | LL_MORE_BEFORE);
+        list->flags = 0;
         list->count = 0;
         lm_list = saved;
     }
@@ -254,8 +272,7 @@ int lm_list_slide(bool forward)
             lm_list->flags &= ~flag;
             if (node && recycled) {
                 // Nothing more: put the recycled record back where it was.
-                ++lm_list_reads;
-                if (lm_get_equal(savedKey) == 0 && read_into(node) == 0) {
+                if (get_equal(savedKey) == 0 && read_into(node) == 0) {
                     forward ? link_first(node) : link_last(node);
                     node = nullptr;
                 }
@@ -299,15 +316,17 @@ ListNode* lm_list_around(ListNode* node, const unsigned char* key, int setLength
                 break;
             }
     }
+    // The caller's key may be keyBuffer itself, which the reads below reuse.
+    unsigned char asked[LM_LIST_KEY_MAX] = {};
+    std::memcpy(asked, key, static_cast<std::size_t>(key_len()));
     lm_list_free(lm_list, lm_view);
     lm_list->capacity = capacity;
     lm_list->nodeSize = nodeSize;
     ReadWindow rw;
-    ++lm_list_reads;
-    int res = lm_get_equal(key);
+    int res = get_equal(asked);
     if (res != 0) {
         ++lm_list_reads;
-        res = lm_get_ge(key);
+        res = lm_get_ge(lm_list->keyBuffer);
     }
     // The found record must belong to the set.
     if (res == 0) {
@@ -327,6 +346,7 @@ ListNode* lm_list_around(ListNode* node, const unsigned char* key, int setLength
             release_node(keep);
         // Nothing at or after the key: end of the set.
         lm_list_last(capacity, nodeSize, 0);
+        remember_position(asked);
         return lm_list->last;
     }
     if (!keep)
@@ -361,5 +381,6 @@ ListNode* lm_list_around(ListNode* node, const unsigned char* key, int setLength
             lm_list->flags = step(false) == 0 ? (lm_list->flags | LL_MORE_BEFORE)
                                               : (lm_list->flags & ~LL_MORE_BEFORE);
     }
+    remember_position(asked);
     return found ? found : lm_list->last;
 }

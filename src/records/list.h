@@ -41,6 +41,9 @@ struct RecordList {
     int flags; // LL_*
     int setLength;
     unsigned char setKey[14]; // index form
+    // The key (index form, zero-padded) of the list's last positioning of
+    // the store: setKey when a set is started, a node's key when the window
+    // slides, the key asked for when it is rebuilt around a record.
     unsigned char keyBuffer[LM_LIST_KEY_MAX];
 };
 
@@ -111,7 +114,8 @@ int lm_list_last(int capacity, int nodeSize, int probe);
 // Returns the node of that record, or the list's last node (null: empty).
 ListNode* lm_list_around(ListNode* node, const unsigned char* key, int setLength);
 
-// Frees every node (freeNode first) and clears the list and the view.
+// Frees every node (freeNode first); clears first, last, count and every flag
+// of the list, and the view's nodes and rows.
 void lm_list_free(RecordList* list, ListView* view);
 
 // One movement key: 0 moved, 1 not a movement key, -1 cannot move (beep first

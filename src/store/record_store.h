@@ -186,8 +186,11 @@ int lm_get_ge(const void* target);
 // 101 (LM_ERR_READ_FAILED on a cut copy). Damage takes the damaged-index path.
 int lm_first_in_set(const void* target, int n);
 
-// Reads the next record of the current set after the current record. 0,
-// or 101 at the end of the set (the position stays). Any other failure, and
+// Reads the next record of the current set after the set's place: the
+// current record when it lies in the set, otherwise the last record of the
+// set read (a record of another kind read or rewritten in between does not
+// move it). Never a record outside the set: 0, or 101 at the end of the set
+// (the place stays) and on a set that found no record. Any other failure, and
 // a record that cannot be read, takes the damaged-index path: message,
 // index file deleted, program ends with exit code 0.
 int lm_next_in_set();

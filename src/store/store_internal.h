@@ -51,6 +51,11 @@ struct Pair {
     unsigned char set_low[LM_KEY_MAX] = {};      // the set's first n bytes
     unsigned char set_high[LM_KEY_MAX + 1] = {}; // first key past the set
     int set_high_len = 0;
+    // The set's place: the last record read that lies in the set. Steps
+    // start from it, so that reading or rewriting a record of another kind
+    // inside a set loop never takes the loop out of its set.
+    bool set_placed = false;
+    unsigned char set_at[LM_KEY_MAX] = {};
 
     // A reading statement still positioned on the current record, so that
     // stepping continues it instead of seeking again (null: seek).
@@ -114,6 +119,11 @@ bool key_not_indexed(const LmFileDef& def, const unsigned char* key);
 
 // The definition as recorded in a pair, for comparing.
 std::string definition_text(const LmFileDef& def);
+
+// True when the index-form `key` lies in the current set.
+bool in_set(const Pair& p, const unsigned char* key);
+// Makes `key` the set's place when it lies in the set.
+void note_in_set(Pair& p, const unsigned char* key);
 
 // Delivers the row `st` stands on to the current descriptor and makes it
 // the current record: 0. A record that cannot be read (row gone, too short,

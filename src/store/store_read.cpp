@@ -72,6 +72,7 @@ int deliver_row(Pair& p, sqlite3_stmt* st)
     } else {
         desc->var_len = fixed;
     }
+    note_in_set(p, p.current);
     return LM_OK;
 }
 

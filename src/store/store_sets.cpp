@@ -17,6 +17,7 @@ void set_bounds(Pair& p, const unsigned char* prefix, int n)
     const int key_len = std::clamp(lm_file_defs[p.def].key_len, 0, int(LM_KEY_MAX));
     n = std::clamp(n, 0, key_len);
     p.set_len = n;
+    p.set_placed = false;
     for (int i = 0; i < n; ++i)
         p.set_high[i] = p.set_low[i] = prefix[i];
     for (int i = n - 1; i >= 0; --i) {
@@ -93,13 +94,14 @@ int step(bool forward)
     sqlite3_stmt* live = forward ? p->live_fwd : p->live_bwd;
     if (!live) {
         drop_cursors(*p);
-        if (!p->has_current)
+        // A set that found nothing has no place to step from.
+        if (!p->set_placed)
             return result(LM_ERR_NOT_FOUND);
         begin_reading(*p);
         live = stmt(*p, forward ? ST_AFTER : ST_BEFORE);
         if (!live)
             return result(damage(*p, SQLITE_ERROR));
-        sqlite3_bind_blob(live, 1, p->current, lm_file_defs[p->def].key_len, SQLITE_STATIC);
+        sqlite3_bind_blob(live, 1, p->set_at, lm_file_defs[p->def].key_len, SQLITE_STATIC);
         if (forward)
             sqlite3_bind_blob(live, 2, p->set_high, p->set_high_len, SQLITE_STATIC);
         else
@@ -134,6 +136,20 @@ int end_record(bool last)
 }
 
 } // namespace
+
+bool in_set(const Pair& p, const unsigned char* key)
+{
+    return std::memcmp(key, p.set_low, static_cast<std::size_t>(p.set_len)) == 0;
+}
+
+void note_in_set(Pair& p, const unsigned char* key)
+{
+    if (!in_set(p, key))
+        return;
+    std::memcpy(p.set_at, key, sizeof p.set_at);
+    p.set_placed = true;
+}
+
 } // namespace lmstore
 
 int lm_first_in_set(const void* target, int n)

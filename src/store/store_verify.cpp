@@ -31,16 +31,62 @@ std::uint64_t mix(std::uint64_t x)
     return x ^ (x >> 31);
 }
 
-std::uint64_t entry_hash(sqlite3_int64 id, const unsigned char* key, int len)
+std::uint64_t entry_hash(std::uint64_t seed, sqlite3_int64 id, const unsigned char* key, int len)
 {
-    std::uint64_t h = mix(seed() ^ static_cast<std::uint64_t>(id));
-    for (int i = 0; i < len; i += 8) {
+    std::uint64_t h = mix(seed ^ static_cast<std::uint64_t>(id));
+    int i = 0;
+    for (; i + 8 <= len; i += 8) {
+        std::uint64_t part;
+        std::memcpy(&part, key + i, 8);
+        h = mix(h ^ part);
+    }
+    if (i < len) {
         std::uint64_t part = 0;
-        std::memcpy(&part, key + i, static_cast<std::size_t>(std::min(8, len - i)));
+        std::memcpy(&part, key + i, static_cast<std::size_t>(len - i));
         h = mix(h ^ part);
     }
     return h;
 }
+
+// Takes a record's key in index form, the way key_from_record and
+// transform_key do, with the work that depends only on the definition done
+// once per walk: a key whose segments lie end to end from the record's
+// start is one copy.
+struct KeyTaker {
+    const LmFileDef& def;
+    bool contiguous = true;
+    int signed_at[LM_MAX_SEGMENTS] = {};
+    int signed_count = 0;
+
+    explicit KeyTaker(const LmFileDef& d) : def(d)
+    {
+        int at = 0;
+        for (int i = 0; i < d.segment_count; ++i) {
+            const LmKeySegment& s = d.segments[i];
+            contiguous = contiguous && s.offset == at;
+            if (s.kind == LM_SEG_SIGNED16 && s.length == 2)
+                signed_at[signed_count++] = at;
+            at += s.length;
+        }
+        contiguous = contiguous && at == d.key_len;
+    }
+
+    void take(const unsigned char* rec, unsigned char* key) const
+    {
+        if (!contiguous) {
+            key_from_record(def, rec, key);
+            transform_key(def, key);
+            return;
+        }
+        std::memcpy(key, rec, static_cast<std::size_t>(def.key_len));
+        for (int i = 0; i < signed_count; ++i) {
+            unsigned char* n = key + signed_at[i];
+            const unsigned char lo = n[0];
+            n[0] = static_cast<unsigned char>(n[1] ^ 0x80);
+            n[1] = lo;
+        }
+    }
+};
 
 struct Tally {
     sqlite3_int64 count = 0;
@@ -65,6 +111,12 @@ int verify_pair(sqlite3* db, const LmFileDef& def, const char* data, const char*
 {
     guard_arm();
     const int span = key_span(def);
+    // The key of a record that is not indexed, made once for the walk.
+    unsigned char unindexed[LM_KEY_MAX];
+    null_key(def, unindexed);
+    const auto key_len = static_cast<std::size_t>(def.key_len);
+    const KeyTaker taker(def);
+    const std::uint64_t salt = seed();
     Tally records, entries;
     std::string sql = std::string("SELECT id, rec FROM \"") + data + "\".records ORDER BY id";
     sqlite3_stmt* st = nullptr;
@@ -86,12 +138,11 @@ int verify_pair(sqlite3* db, const LmFileDef& def, const char* data, const char*
             break;
         }
         unsigned char key[LM_KEY_MAX] = {};
-        key_from_record(def, rec, key);
-        transform_key(def, key);
-        if (key_not_indexed(def, key))
+        taker.take(rec, key);
+        if (def.skip_null_keys && std::memcmp(key, unindexed, key_len) == 0)
             continue;
         ++records.count;
-        records.sum += entry_hash(id, key, def.key_len);
+        records.sum += entry_hash(salt, id, key, def.key_len);
         if (each) {
             rc = each(ctx, id, key);
             if (rc != SQLITE_OK)
@@ -118,7 +169,7 @@ int verify_pair(sqlite3* db, const LmFileDef& def, const char* data, const char*
             break;
         }
         ++entries.count;
-        entries.sum += entry_hash(sqlite3_column_int64(st, 1), key, def.key_len);
+        entries.sum += entry_hash(salt, sqlite3_column_int64(st, 1), key, def.key_len);
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE)

@@ -192,6 +192,8 @@ int rewrite(Pair& p, const Prepared& r)
     }
     if (ok && commit(p)) {
         std::memcpy(p.current, r.key, static_cast<std::size_t>(key_len));
+        // A record rewritten out of the set leaves the set's place where it was.
+        note_in_set(p, p.current);
         return LM_OK;
     }
     rollback(p);

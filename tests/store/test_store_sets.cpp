@@ -195,11 +195,24 @@ TEST_F(StoreSets, OtherReadsInsideASetLoopMoveThePosition)
 {
     Bytes t = make_key('S', 0, {-2});
     ASSERT_EQ(lm_first_in_set(t.data(), 4), 0);
+    EXPECT_EQ(n_of(fixed)[1], -1);
+    // a record of the set read by key: stepping goes on from it
+    Bytes inside = make_key('S', 0, {-2, 0});
+    ASSERT_EQ(lm_get_equal(inside.data()), 0);
+    ASSERT_EQ(lm_next_in_set(), 0);
+    EXPECT_EQ(n_of(fixed)[0], -2);
+    EXPECT_EQ(n_of(fixed)[1], 1);
+    // a record outside the set read by key: the set stays N0 = -2 and its
+    // place stays where it was, so the loop ends as it would have
     Bytes elsewhere = make_key('S', 0, {1, 1});
     ASSERT_EQ(lm_get_equal(elsewhere.data()), 0);
-    // the set stays N0 = -2; the next record after S(1,1) is not in it
     EXPECT_EQ(lm_next_in_set(), LM_ERR_NOT_FOUND);
+    ASSERT_EQ(lm_get_equal(elsewhere.data()), 0);
+    ASSERT_EQ(lm_prev_in_set(), 0);
+    EXPECT_EQ(n_of(fixed)[0], -2);
+    EXPECT_EQ(n_of(fixed)[1], 0);
     // and after a restart the set follows the record read
+    ASSERT_EQ(lm_get_equal(elsewhere.data()), 0);
     ASSERT_EQ(lm_restart_set(4), 0);
     EXPECT_EQ(n_of(fixed)[0], 1);
     EXPECT_EQ(lm_next_in_set(), LM_ERR_NOT_FOUND);
