@@ -68,6 +68,15 @@ inline std::string open(const QJsonObject& src, const char* name = "t")
     return path;
 }
 
+// Opens an existing tender as the program does.
+inline void open_existing(const std::string& path)
+{
+    if (!lm_state)
+        lm_state_create();
+    lm_open_tender(path.c_str());
+    lm_bid_reset_run();
+}
+
 // The record (kind, sub, numbers) of the open tender, or empty.
 inline std::vector<unsigned char> read(int kind, int sub, std::vector<short> n = {})
 {
