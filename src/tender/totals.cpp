@@ -9,7 +9,9 @@
 #include "tender/tender_io.h"
 #include "tender/tender_records.h"
 
+#include <array>
 #include <cstring>
+#include <map>
 #include <vector>
 
 LmTotalsStats lm_totals_stats;
@@ -26,7 +28,21 @@ struct Group {
     short n[LM_LEVELS] = {};
     Sums sums;
     unsigned char stale = 0;
+    bool has_stored = false;
+    unsigned char stored[LM_TOTALS_LEN] = {}; // its totals record as read
 };
+
+// Stored totals records of the levels above B, by level and path.
+using Stored = std::map<std::array<short, LM_LEVELS + 1>, std::array<unsigned char, LM_TOTALS_LEN>>;
+
+std::array<short, LM_LEVELS + 1> stored_key(int level, const short* n)
+{
+    std::array<short, LM_LEVELS + 1> k{};
+    k[0] = static_cast<short>(level);
+    for (int i = 0; i <= level; ++i)
+        k[static_cast<std::size_t>(i + 1)] = n[i];
+    return k;
+}
 
 int read_code(int rc)
 {
@@ -82,6 +98,15 @@ int level_discount(int level, const short* n, double* out)
 struct Rollup {
     int b = 0;
     Sums work[4];
+    // Levels whose sums took in a group recomputed from its items. A level
+    // that did not, in an incremental recompute, holds the sums it had
+    // when its totals record was written: that record's discount is the
+    // level record's (every discount change asks for the full recompute),
+    // and an unchanged record needs no write.
+    bool dirty[4] = {};
+    bool everything = true; // the recompute from all items: as dirty
+    const Stored* stored = nullptr;
+    const Group* group = nullptr; // the group being rolled up
 };
 
 // Closes the levels of group path `cur` from B down to the first level whose
@@ -96,8 +121,21 @@ int roll_up(Rollup& r, const short* cur, const short* next)
     short n[LM_LEVELS] = {};
     std::memcpy(n, cur, sizeof(short) * static_cast<std::size_t>(r.b + 1));
     for (int level = r.b; level >= same; --level) {
+        const unsigned char* old = nullptr;
+        if (!r.everything) {
+            if (level == r.b && r.group->has_stored) {
+                old = r.group->stored;
+            } else if (level < r.b) {
+                auto it = r.stored->find(stored_key(level, n));
+                if (it != r.stored->end())
+                    old = it->second.data();
+            }
+        }
+        const bool known = old && !r.dirty[level];
         double discount = 0;
-        if (level > 0)
+        if (known)
+            discount = lm_get_double(old, LM_TOTALS_DISCOUNT);
+        else if (level > 0)
             if (int rc = level_discount(level, n, &discount); rc != 0)
                 return read_code(rc);
         Sums& s = r.work[level];
@@ -110,9 +148,11 @@ int roll_up(Rollup& r, const short* cur, const short* next)
             lm_put_double(rec, LM_TOTALS_DISCOUNTS, s.discounts);
             lm_put_double(rec, LM_TOTALS_THIRD, s.third);
             lm_put_double(rec, LM_TOTALS_DISCOUNT, discount);
-            ++lm_totals_stats.records_put;
-            if (int rc = lm_tender_put(rec, LM_TOTALS_LEN); rc != 0)
-                return read_code(rc);
+            if (!(old && std::memcmp(old, rec, sizeof rec) == 0)) {
+                ++lm_totals_stats.records_put;
+                if (int rc = lm_tender_put(rec, LM_TOTALS_LEN); rc != 0)
+                    return read_code(rc);
+            }
         }
         if (level > 0) {
             Sums& p = r.work[level - 1];
@@ -120,27 +160,56 @@ int roll_up(Rollup& r, const short* cur, const short* next)
             p.discounts +=
                 round2(s.discounts + (s.amount - s.third - s.discounts) * discount / 100);
             p.third += s.third;
+            r.dirty[level - 1] = r.dirty[level - 1] || r.dirty[level];
         }
         // Level 0 is cleared too: a tender with several top-level paths
         // must not carry one path's sums into the next.
         s = Sums{};
+        r.dirty[level] = false;
         n[level] = 0;
     }
     return 0;
 }
 
-// Rolls up `groups` in order, each starting from its own sums.
-int roll_up_all(int b, const std::vector<Group>& groups)
+// Rolls up `groups` in order, each starting from its own sums. With
+// `stored` (an incremental recompute) the groups' and upper levels' stored
+// records spare the reads and writes of what did not change.
+int roll_up_all(int b, const std::vector<Group>& groups, const Stored* stored)
 {
     Rollup r;
     r.b = b;
+    r.everything = stored == nullptr;
+    r.stored = stored;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         Sums& s = r.work[b];
         s.amount += groups[i].sums.amount;
         s.discounts += groups[i].sums.discounts;
         s.third += groups[i].sums.third;
+        r.dirty[b] = r.everything || groups[i].stale || !groups[i].has_stored;
+        r.group = &groups[i];
         const short* next = i + 1 < groups.size() ? groups[i + 1].n : nullptr;
         if (int rc = roll_up(r, groups[i].n, next); rc != 0)
+            return rc;
+    }
+    return 0;
+}
+
+// The totals records of levels 0 to b - 1 as stored.
+int read_upper(int b, Stored* out)
+{
+    for (int level = 0; level < b; ++level) {
+        unsigned char target[LM_TENDER_KEY_LEN];
+        lm_make_key(target, LM_KIND_TOTALS, level, nullptr);
+        int rc = lm_first_in_set(target, 2);
+        for (; rc == 0; rc = lm_next_in_set()) {
+            const auto* rec = reinterpret_cast<const unsigned char*>(lm_curr_desc->fixed_buf);
+            LmTenderKey key;
+            lm_key_get(rec, &key);
+            std::array<unsigned char, LM_TOTALS_LEN> bytes;
+            std::memcpy(bytes.data(), rec, bytes.size());
+            (*out)[stored_key(level, key.n)] = bytes;
+        }
+        if (rc != LM_ERR_NOT_FOUND)
             return rc;
     }
     return 0;
@@ -168,7 +237,7 @@ int all_items()
     std::vector<Group> groups;
     if (int rc = sum_items(target, 2, b, &groups); rc != 0)
         return read_code(rc);
-    return roll_up_all(b, groups);
+    return roll_up_all(b, groups, nullptr);
 }
 
 int stale_groups()
@@ -185,6 +254,8 @@ int stale_groups()
         Group g;
         std::memcpy(g.n, key.n, sizeof(short) * static_cast<std::size_t>(b + 1));
         g.stale = rec[LM_TOTALS_STALE];
+        g.has_stored = true;
+        std::memcpy(g.stored, rec, sizeof g.stored);
         g.sums = {lm_get_double(rec, LM_TOTALS_AMOUNT), lm_get_double(rec, LM_TOTALS_DISCOUNTS),
                   lm_get_double(rec, LM_TOTALS_THIRD)};
         groups.push_back(g);
@@ -207,7 +278,10 @@ int stale_groups()
         if (!found.empty())
             g.sums.amount = found.front().sums.amount;
     }
-    return roll_up_all(b, groups);
+    Stored upper;
+    if (int rc = read_upper(b, &upper); rc != 0)
+        return read_code(rc);
+    return roll_up_all(b, groups, &upper);
 }
 
 } // namespace

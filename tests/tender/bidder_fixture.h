@@ -47,14 +47,14 @@ inline QJsonObject level(const char* kind, std::vector<int> key, double discount
 }
 
 inline QJsonObject totals(int lvl, std::vector<int> key, int stale, double amount,
-                          double discounts = 0, double third = 0)
+                          double discounts = 0, double third = 0, double discount = 0)
 {
     QJsonArray k;
     for (int v : key)
         k.append(v);
-    return QJsonObject{{"level", lvl},           {"key", k},
-                       {"stale", stale},         {"amount", amount},
-                       {"discounts", discounts}, {"third", third}};
+    return QJsonObject{
+        {"level", lvl},           {"key", k},       {"stale", stale},      {"amount", amount},
+        {"discounts", discounts}, {"third", third}, {"discount", discount}};
 }
 
 // Makes the tender and opens it as the program does.

@@ -140,14 +140,15 @@ TEST_F(Totals, ParentTakesTheChildDiscountOnItsAmountLessTheThirdSum)
 {
     // Group (0,1,1): 1000.00 stored with a third sum of 200.00 and a 10 %
     // level discount; group (0,1,2) is stale and makes the recompute
-    // incremental, so the stored sums of the first group are rolled up.
+    // incremental, so the stored sums of the first group are rolled up
+    // with the discount its record was written with.
     QJsonObject src = two_levels();
     src.insert("levels", QJsonArray{level("R", {0, 1, 1}, 10)});
     src.insert("items",
                QJsonArray{item({0, 1, 1, 0, 1, 0}, 1000, 1), item({0, 1, 2, 0, 1, 0}, 50, 1)});
     src.insert("totals",
                QJsonArray{totals(0, {0}, 0, 0), totals(1, {0, 1}, 0, 0),
-                          totals(2, {0, 1, 1}, 0, 1000, 0, 200), totals(2, {0, 1, 2}, 2, 0)});
+                          totals(2, {0, 1, 1}, 0, 1000, 0, 200, 10), totals(2, {0, 1, 2}, 2, 0)});
     open(src);
     int ran = -1;
     ASSERT_EQ(lm_totals_refresh(0, 0, &ran), 0);
@@ -259,6 +260,9 @@ TEST_F(Totals, OnePriceChangeRecomputesOnlyItsGroup)
     EXPECT_EQ(lm_totals_stats.groups_summed, 1);
     EXPECT_EQ(lm_totals_stats.groups_reused, 2);
     EXPECT_EQ(lm_totals_stats.items_read, 1);
+    // Written: the group, its chapter, level 0, and the chapter of the
+    // planted sum; the untouched groups' records are not rewritten.
+    EXPECT_EQ(lm_totals_stats.records_put, 4);
     EXPECT_DOUBLE_EQ(at(totals_record(2, {0, 1, 1}), LM_TOTALS_AMOUNT), 15);
     EXPECT_DOUBLE_EQ(at(totals_record(2, {0, 2, 1}), LM_TOTALS_AMOUNT), 999.99);
     EXPECT_DOUBLE_EQ(at(totals_record(1, {0, 1}), LM_TOTALS_AMOUNT), 35);
