@@ -12,8 +12,8 @@
 #include "tender/totals.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -67,6 +67,28 @@ int level_path(int level, const short* n, short* path)
     return 0;
 }
 
+// The level record with the new percentage and its section total cleared.
+int discount_record(int level, const short* n, double percent, std::vector<unsigned char>* rec)
+{
+    if (!level_ok(level))
+        return LM_TENDER_BAD_ARGUMENT;
+    lm_tender_select();
+    if (lm_bid_locked())
+        return LM_TENDER_LOCKED;
+    if (lm_check_percent(percent, 1, 0) != 0)
+        return LM_TENDER_BAD_PERCENT;
+    short path[LM_LEVELS];
+    level_path(level, n, path);
+    int rc = lm_tender_read(lm_level_letters[level], 0, path, rec, LM_LEVEL_LEN);
+    if (rc == LM_ERR_NOT_FOUND)
+        return LM_TENDER_NO_LEVEL;
+    if (rc != 0)
+        return LM_TENDER_READ_FAILED;
+    lm_put_float(rec->data(), LM_LEVEL_DISCOUNT, static_cast<float>(percent));
+    std::memset(rec->data() + LM_LEVEL_SECTION_TOTAL, 0, 8);
+    return 0;
+}
+
 } // namespace
 
 int lm_check_percent(double percent, int zero_allowed, int left_with_esc)
@@ -80,15 +102,18 @@ int lm_check_percent(double percent, int zero_allowed, int left_with_esc)
 
 int lm_check_percent_text(const char* text, int zero_allowed, int left_with_esc, double* value)
 {
-    while (*text == ' ')
+    // Entry fields hold "." as the decimal point whatever the locale.
+    const char* end = text + std::strlen(text);
+    while (text < end && *text == ' ')
         ++text;
-    char* end = nullptr;
-    double v = *text ? std::strtod(text, &end) : 0.0;
-    if (*text && end == text)
-        return LM_TENDER_BAD_PERCENT;
-    for (; end && *end; ++end)
-        if (*end != ' ')
+    while (end > text && end[-1] == ' ')
+        --end;
+    double v = 0;
+    if (text < end) {
+        auto [stop, ec] = std::from_chars(text, end, v);
+        if (ec != std::errc() || stop != end)
             return LM_TENDER_BAD_PERCENT;
+    }
     if (value)
         *value = v;
     return lm_check_percent(v, zero_allowed, left_with_esc);
@@ -114,25 +139,12 @@ int lm_level_discount_get(int level, const short* n, double* percent)
 int lm_level_discount_record(int level, const short* n, double percent, unsigned char* out,
                              int max_len, int* len)
 {
-    if (!level_ok(level))
-        return LM_TENDER_BAD_ARGUMENT;
-    lm_tender_select();
-    if (lm_bid_locked())
-        return LM_TENDER_LOCKED;
-    if (lm_check_percent(percent, 1, 0) != 0)
-        return LM_TENDER_BAD_PERCENT;
-    short path[LM_LEVELS];
-    level_path(level, n, path);
     std::vector<unsigned char> rec;
-    int rc = lm_tender_read(lm_level_letters[level], 0, path, &rec, LM_LEVEL_LEN);
-    if (rc == LM_ERR_NOT_FOUND)
-        return LM_TENDER_NO_LEVEL;
+    int rc = discount_record(level, n, percent, &rec);
     if (rc != 0)
-        return LM_TENDER_READ_FAILED;
+        return rc;
     if (static_cast<int>(rec.size()) > max_len)
         return LM_TENDER_BAD_ARGUMENT;
-    lm_put_float(rec.data(), LM_LEVEL_DISCOUNT, static_cast<float>(percent));
-    std::memset(rec.data() + LM_LEVEL_SECTION_TOTAL, 0, 8);
     std::memcpy(out, rec.data(), rec.size());
     *len = static_cast<int>(rec.size());
     return 0;
@@ -140,15 +152,14 @@ int lm_level_discount_record(int level, const short* n, double percent, unsigned
 
 int lm_level_discount_set(int level, const short* n, double percent)
 {
-    std::vector<unsigned char> rec(LM_RECORD_MAX);
-    int len = 0;
-    int rc = lm_level_discount_record(level, n, percent, rec.data(), LM_RECORD_MAX, &len);
+    std::vector<unsigned char> rec;
+    int rc = discount_record(level, n, percent, &rec);
     if (rc != 0)
         return rc;
     // The read above left the level record current.
     if (lm_store_begin() != 0)
         return LM_TENDER_WRITE_FAILED;
-    if (lm_rewrite_record(rec.data(), len) != 0) {
+    if (lm_rewrite_record(rec.data(), static_cast<int>(rec.size())) != 0) {
         lm_store_rollback();
         return LM_TENDER_WRITE_FAILED;
     }
