@@ -200,6 +200,19 @@ int main(int argc, char** argv)
     std::printf("  (the incremental recompute summed %d group(s), reused %d)\n",
                 lm_totals_stats.groups_summed, lm_totals_stats.groups_reused);
     row("incremental recompute after one price change", incremental, raw, "under 5 ms");
+    // The same work inside an outer group that is rolled back: the time
+    // without the one durable commit, whose cost is the disk's.
+    const double no_commit = measure(
+        9,
+        [&] {
+            change_price();
+            check(lm_store_begin(), "begin");
+        },
+        [] {
+            check(lm_totals_refresh(0, 0, nullptr), "refresh");
+            lm_store_rollback();
+        });
+    row("  the same without its durable commit", no_commit, raw, "under 5 ms");
 
     LmBid bid{};
     const double compute = measure(
