@@ -254,3 +254,49 @@ int lm_key_transform(int key_no, void* key);
 // a record and without moving the current position or set. 0 or 101.
 int lm_key_after(int key_no, void* target, void* found = nullptr);
 int lm_key_before(int key_no, void* target, void* found = nullptr);
+
+// ---------------------------------------------------------------------------
+// Groups of writes (store_txn.cpp). One durable commit costs about a
+// millisecond, and a job that writes many records (a totals recompute, the
+// level nets of a bid) must land whole or not at all: the writes between
+// lm_store_begin and lm_store_commit on the current file share one
+// transaction, durable at the outermost commit. Inside a group every add
+// and rewrite behaves as alone (same codes, reads see the group's writes)
+// but is not on disk before the commit; a kill before it leaves the pair as
+// it was before the group.
+
+enum : int {
+    LM_ERR_GROUP_UNDONE = 711, // commit: an inner lm_store_rollback undid the group
+};
+
+// Place numbers ("lmct1pcr (N)") the write-failure reaction gets for a
+// group that cannot start or whose commit fails.
+enum : unsigned {
+    LM_GROUP_BEGIN_LINE = 440,
+    LM_GROUP_COMMIT_LINE = 441,
+};
+
+// Opens a group on the current file, or one level deeper inside an open
+// one (only the outermost level commits). 0; LM_ERR_NOT_OPEN; 105 when the
+// transaction cannot start (a cut copy, a file that cannot be written),
+// reported to the write-failure reaction at LM_GROUP_BEGIN_LINE, with no
+// group open afterwards.
+int lm_store_begin();
+
+// Ends one level of the group. At the outermost level the group's writes
+// become durable: 0. When a write inside the group failed (37 or 105), the
+// whole group was undone at that moment and reported then as a write
+// failure; its code comes back here, and every add or rewrite between the
+// failure and the end failed with it. A failing commit undoes the group,
+// is reported as 105 at LM_GROUP_COMMIT_LINE and returns 105.
+// LM_ERR_GROUP_UNDONE after an inner lm_store_rollback. -1 (isam_err
+// unchanged) when no group is open.
+int lm_store_commit();
+
+// Undoes every write of the group (all levels) and ends one level; the
+// enclosing levels' commits then return LM_ERR_GROUP_UNDONE. 0, or -1 when
+// no group is open. Closing the pair inside a group undoes it as well.
+int lm_store_rollback();
+
+// Depth of the current file's open group (0: none).
+int lm_store_group_depth();

@@ -143,7 +143,8 @@ void drop_cursors(Pair& p)
 
 void begin_reading(Pair& p)
 {
-    if (p.reading)
+    // Inside a group the reads share the group's write transaction.
+    if (p.reading || p.group)
         return;
     sqlite3_stmt* st = stmt(p, ST_BEGIN_READ);
     if (st) {

@@ -77,6 +77,12 @@ struct Pair {
     char** grown_holder = nullptr;
     char* grown_buf = nullptr;
     std::size_t grown_size = 0;
+
+    // A group of writes (lm_store_begin) is open to this depth; the writes
+    // inside it share its transaction. group_failed: the code of the write
+    // failure that undid the group (0: none).
+    int group = 0;
+    int group_failed = 0;
 };
 
 extern Pair pairs[LM_MAX_FILES];
@@ -180,6 +186,10 @@ int verify_pair(sqlite3* db, const LmFileDef& def, const char* data, const char*
                 VerifyEach each = nullptr, void* ctx = nullptr);
 // True when rc is SQLite's word for a busy or locked file.
 bool sqlite_busy(int rc);
+
+// A write of the open group failed with `code` (37 or 105): undoes the whole
+// group and makes its further writes fail (store_txn.cpp). No group: nothing.
+void group_abort(Pair& p, int code);
 
 // Applies the connection settings (exclusive locking, journal, durability).
 int configure_connection(sqlite3* db, bool durable);

@@ -51,6 +51,10 @@ bool run(sqlite3_stmt* st)
 // journal left behind is rolled back by the next open.
 void rollback(Pair& p)
 {
+    // Inside a group nothing of this write was done yet (a refusal), or the
+    // write failed and the caller undoes the whole group (group_abort).
+    if (p.group)
+        return;
     if (!p.db || sqlite3_get_autocommit(p.db))
         return;
     if (sqlite3_stmt* st = stmt(p, ST_ROLLBACK))
@@ -66,6 +70,8 @@ bool begin(Pair& p)
 {
     end_reading(p);
     guard_arm();
+    if (p.group)
+        return p.group_failed == 0; // the group's transaction is this write's
     sqlite3_stmt* st = stmt(p, ST_BEGIN);
     if (!st || !run(st))
         return false;
@@ -78,6 +84,8 @@ bool begin(Pair& p)
 
 bool commit(Pair& p)
 {
+    if (p.group)
+        return true; // durable with the group's commit
     sqlite3_stmt* st = stmt(p, ST_COMMIT);
     return st && run(st);
 }
@@ -211,6 +219,8 @@ int rewrite_current(const void* record, int len, unsigned line)
     int code = prepare(*p, record, len, r);
     if (code == LM_OK)
         code = rewrite(*p, r);
+    if (code == LM_ERR_REWRITE_FAILED)
+        group_abort(*p, code);
     if (code == LM_ERR_REWRITE_FAILED && lm_store_reactions().write_failed)
         lm_store_reactions().write_failed(code, line);
     return result(code);
@@ -228,6 +238,8 @@ int lm_add_record(const void* record, int len)
     int code = lmstore::prepare(*p, record, len, r);
     if (code == LM_OK)
         code = lmstore::add(*p, r);
+    if (code == LM_ERR_ADD_FAILED)
+        lmstore::group_abort(*p, code);
     if (code == LM_ERR_ADD_FAILED && lm_store_reactions().write_failed)
         lm_store_reactions().write_failed(code, 369);
     return lmstore::result(code);
