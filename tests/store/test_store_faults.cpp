@@ -1,7 +1,7 @@
 // Injected write and sync failures: every failed add or rewrite returns its
 // code with SQLite's kept, the pair keeps a whole state, and the program's
 // reactions turn the failure into the fatal report.
-#include "store_fixture.h"
+#include "fault_pair_fixture.h"
 
 #include "fault_vfs.h"
 #include "store/store_internal.h"
@@ -15,39 +15,13 @@
 using namespace storetest;
 namespace fs = std::filesystem;
 
-class StoreFaults : public StoreTest
+class StoreFaults : public FaultPairTest
 {
   protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        desc.flags &= static_cast<unsigned char>(~LM_DESC_NO_SYNC);
-        fault_vfs_install();
-        fault_vfs_arm(-1, -1);
-        std::vector<Bytes> recs;
-        for (short i = 0; i < 30; ++i)
-            recs.push_back(make_record('S', 0, {i}, 80 + i));
-        create_with(recs);
-        close_pair();
-        fs::create_directory(dir() + "/pristine");
-        for (const char* ext : {".lrm", ".lmx"})
-            fs::copy_file(base() + ext, dir() + "/pristine/t" + ext);
-        before = read_raw(base());
-    }
-    void TearDown() override
-    {
-        fault_vfs_arm(-1, -1);
-        StoreTest::TearDown();
-    }
-
-    // Puts the pristine pair back, removing any journals left behind.
-    void restore()
-    {
-        for (const auto& e : fs::directory_iterator(dir()))
-            if (e.path().filename().string().rfind("t.", 0) == 0)
-                fs::remove(e.path());
-        for (const char* ext : {".lrm", ".lmx"})
-            fs::copy_file(dir() + "/pristine/t" + ext, base() + ext);
+        make_pristine(30, 80);
     }
 
     // Writes and syncs one operation makes, counted on the pristine pair.
@@ -117,7 +91,6 @@ class StoreFaults : public StoreTest
         EXPECT_LE(late, 2);
     }
 
-    RawPair before;
     static inline int reported_code = 0;
     static inline unsigned reported_line = 0;
     static void note_write_failed(int code, unsigned line)

@@ -2,7 +2,7 @@
 // inside see the group's writes; the outermost commit makes them durable;
 // a rollback, a failed write or a failed commit leaves the pair as before
 // the group, never a part of it.
-#include "store_fixture.h"
+#include "fault_pair_fixture.h"
 
 #include "fault_vfs.h"
 #include "store/store_ui.h"
@@ -28,24 +28,13 @@ void note_write_failed(int code, unsigned line)
 
 } // namespace
 
-class StoreGroups : public StoreTest
+class StoreGroups : public FaultPairTest
 {
   protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        desc.flags &= static_cast<unsigned char>(~LM_DESC_NO_SYNC);
-        fault_vfs_install();
-        fault_vfs_arm(-1, -1);
-        std::vector<Bytes> recs;
-        for (short i = 0; i < 20; ++i)
-            recs.push_back(make_record('S', 0, {i}, 60 + i));
-        create_with(recs);
-        close_pair();
-        fs::create_directory(dir() + "/pristine");
-        for (const char* ext : {".lrm", ".lmx"})
-            fs::copy_file(base() + ext, dir() + "/pristine/t" + ext);
-        before = read_raw(base());
+        make_pristine(20, 60);
         const LmStoreReactions r{note_write_failed, nullptr, nullptr, nullptr};
         lm_set_store_reactions(&r);
         reported_code = 0;
@@ -54,17 +43,8 @@ class StoreGroups : public StoreTest
     }
     void TearDown() override
     {
-        fault_vfs_arm(-1, -1);
         lm_set_store_reactions(nullptr);
-        StoreTest::TearDown();
-    }
-    void restore()
-    {
-        for (const auto& e : fs::directory_iterator(dir()))
-            if (e.path().filename().string().rfind("t.", 0) == 0)
-                fs::remove(e.path());
-        for (const char* ext : {".lrm", ".lmx"})
-            fs::copy_file(dir() + "/pristine/t" + ext, base() + ext);
+        FaultPairTest::TearDown();
     }
 
     // The group every test writes: two adds and three rewrites, stopping at
@@ -104,8 +84,6 @@ class StoreGroups : public StoreTest
         EXPECT_TRUE(index_matches(raw));
         return raw;
     }
-
-    RawPair before;
 };
 
 TEST_F(StoreGroups, CommitMakesEveryWriteOfTheGroupDurable)

@@ -1,10 +1,13 @@
 // A test that runs in a fresh English edition: every widget module as the
-// program starts and the English text catalogue loaded. For test programs
-// linked with the entry layer (its reset).
+// program starts and the English text catalogue loaded; a drop-down menu
+// left open by a test is closed before the next. For test programs linked
+// with the entry layer (its reset).
 #pragma once
 #include "entry/reset_state.h"
 #include "test_support.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace testsupport
@@ -18,7 +21,12 @@ class EnglishEdition : public ::testing::Test
         lm_reset_state();
         ASSERT_EQ(load_english_texts(), 0);
     }
-    void TearDown() override { lm_reset_state(); }
+    void TearDown() override
+    {
+        while (QWidget* p = QApplication::activePopupWidget())
+            p->close();
+        lm_reset_state();
+    }
 };
 
 } // namespace testsupport

@@ -2,6 +2,7 @@
 // Alt+letter open the drop-downs, Esc closes them without reaching the
 // screen, the entries show their key digit, and the command panels stand
 // where each edition puts them.
+#include "edition_fixture.h"
 #include "entry/reset_state.h"
 #include "shell/state.h"
 #include "test_support.h"
@@ -39,20 +40,9 @@ LmMenuTable firstTable = {nullptr, "DEFAULT", "First", "", 1, firstEntries, 2};
 LmMenuTable fineTable = {nullptr, "DEFAULT", "Fine", "", 1, fineEntries, 1};
 LmMenuTable* const tables[] = {&firstTable, &fineTable};
 
-class MenuKeys : public ::testing::Test
+class MenuKeys : public testsupport::EnglishEdition
 {
   protected:
-    void SetUp() override
-    {
-        lm_reset_state();
-        ASSERT_EQ(testsupport::load_english_texts(), 0);
-    }
-    void TearDown() override
-    {
-        while (QWidget* p = QApplication::activePopupWidget())
-            p->close();
-        lm_reset_state();
-    }
     // The main window with the bar, shown and active.
     TLmMenu* open(int edition)
     {

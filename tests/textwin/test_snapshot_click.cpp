@@ -1,5 +1,6 @@
 // Snapshots read as the screen reads, and clicks by caption do what the
 // mouse does.
+#include "edition_fixture.h"
 #include "entry/reset_state.h"
 #include "shell/state.h"
 #include "shell/text_catalogue.h"
@@ -38,20 +39,9 @@ const LmMenuEntry entries[] = {
 LmMenuTable table = {nullptr, "DEFAULT", "Work", "", 1, entries, 2};
 LmMenuTable* const tables[] = {&table};
 
-class SnapshotAndClick : public ::testing::Test
+class SnapshotAndClick : public testsupport::EnglishEdition
 {
   protected:
-    void SetUp() override
-    {
-        lm_reset_state();
-        ASSERT_EQ(testsupport::load_english_texts(), 0);
-    }
-    void TearDown() override
-    {
-        while (QWidget* p = QApplication::activePopupWidget())
-            p->close();
-        lm_reset_state();
-    }
     int open_main(int edition)
     {
         lm_set_edition(edition);
