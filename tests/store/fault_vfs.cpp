@@ -2,6 +2,7 @@
 // and keeps what would survive a power cut.
 #include "fault_vfs.h"
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -57,7 +58,8 @@ struct Power {
 int read_fault_from = -1;
 ReadFault read_fault_how = ReadFault::IoError;
 std::string read_fault_suffix;
-int reads_seen = 0;
+// The index is read on a second thread during an open.
+std::atomic<int> reads_seen{0};
 bool syncs_skipped = false;
 
 bool ends_with(const std::string& s, const std::string& suffix)

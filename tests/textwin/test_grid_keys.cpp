@@ -171,11 +171,13 @@ TEST_P(WideGrid, TheBarMovesTheColumnsOneAtATime)
         EXPECT_TRUE(room.contains(first->cellRect(1, left))) << "the first column shown";
         // At the last start the last column ends at the edge of the room and
         // may leave part of the column before the first one in view.
-        if (left > 0 && left < bar->maximum())
+        if (left > 0 && left < bar->maximum()) {
             EXPECT_FALSE(room.intersects(first->cellRect(1, left - 1)))
                 << "the column before it is out of view";
-        if (left == bar->maximum())
+        }
+        if (left == bar->maximum()) {
             EXPECT_TRUE(room.contains(first->cellRect(1, 9))) << "the last column in view";
+        }
         EXPECT_EQ(lmgridvisiblecols(first.get()), shown);
     }
     lmgridsetleftcol(first.get(), 99);
@@ -230,16 +232,18 @@ TEST_F(GridWindow, ButtonSentKeysGoToTheGridFirst)
         TLmKeyButton button(form, form, "key", c.code);
         button.click();
         EXPECT_EQ(lm_keyhit_out, c.recordedVk);
-        if (c.recordedVk)
+        if (c.recordedVk) {
             EXPECT_EQ(lm_translate_key(lm_keyhit_out, lm_keyhit_shift), c.key);
+        }
         EXPECT_EQ(QApplication::clipboard()->text().toStdString(), std::string(c.clipboard));
         if (c.code == 0x10027) {
             EXPECT_EQ(first->selCol, 1);
             EXPECT_EQ(first->selStartPos, 0);
             EXPECT_EQ(first->selEndPos, 1) << "one character from the caret";
         }
-        if (c.grid && c.selection && c.code == 0x40043)
+        if (c.grid && c.selection && c.code == 0x40043) {
             EXPECT_TRUE(first->hasFocus()) << "a copy focuses the grid";
+        }
     }
 }
 
