@@ -94,7 +94,7 @@ std::string column_blob(sqlite3_stmt* st, int i)
              : std::string();
 }
 
-// The checks of an open connection that holds the read lock of both files.
+// The checks of an open connection that holds the exclusive lock.
 int check_pair(sqlite3* db, const LmFileDef& def)
 {
     // Nothing is read from a file whose schema is not exactly ours.
@@ -219,27 +219,21 @@ int open_pair(Pair& p, int def, const std::string& data, const std::string& inde
         close_db(db);
         return code;
     }
-    // The checks read under the read lock, which exclusive locking keeps
-    // from the first read on, so that nobody can write either file from
-    // then on; the index's walk reads it on a second connection meanwhile.
-    rc = exec(db, "BEGIN");
-    int code = rc == SQLITE_OK ? check_pair(db, lm_file_defs[def]) : LM_ERR_CANNOT_OPEN;
+    // Take the write lock once so that exclusive locking keeps others out.
+    rc = exec(db, "BEGIN EXCLUSIVE");
+    if (rc != SQLITE_OK) {
+        note_sqlite(db, rc);
+        int code = sqlite_busy(rc)                  ? LM_ERR_CANNOT_OPEN
+                   : (rc & 0xFF) == SQLITE_READONLY ? LM_ERR_READ_ONLY
+                                                    : blame(db);
+        close_db(db);
+        return code;
+    }
+    int code = check_pair(db, lm_file_defs[def]);
     rc = exec(db, "COMMIT");
     if (code == LM_OK && rc != SQLITE_OK)
         code = sqlite_busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_MISSING;
     if (code != LM_OK) {
-        close_db(db);
-        return code;
-    }
-    // Then the write lock, once, so that exclusive locking keeps others out.
-    rc = exec(db, "BEGIN EXCLUSIVE");
-    if (rc == SQLITE_OK)
-        rc = exec(db, "COMMIT");
-    if (rc != SQLITE_OK) {
-        note_sqlite(db, rc);
-        code = sqlite_busy(rc)                  ? LM_ERR_CANNOT_OPEN
-               : (rc & 0xFF) == SQLITE_READONLY ? LM_ERR_READ_ONLY
-                                                : blame(db);
         close_db(db);
         return code;
     }

@@ -1,14 +1,11 @@
 // Does the index say what the data file says? Records are never deleted,
 // so the data file's ids run from 1 without a gap; every record carries its
 // own key; the index holds one entry per indexed record. Both files are
-// walked once and compared through an order-free digest of (id, key); the
-// index on a connection of its own beside the data file's walk.
+// walked once and compared through an order-free digest of (id, key).
 #include "store/store_internal.h"
 
 #include <cstring>
 #include <random>
-#include <system_error>
-#include <thread>
 
 namespace lmstore
 {
@@ -101,87 +98,6 @@ int fail_code(int rc)
     return sqlite_busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_MISSING;
 }
 
-// Every entry of an index into its tally. LM_OK, LM_ERR_CANNOT_OPEN when
-// busy, LM_ERR_DAMAGED otherwise.
-int walk_index(sqlite3* db, const char* schema, const LmFileDef& def, std::uint64_t salt,
-               Tally& entries)
-{
-    const std::string sql = std::string("SELECT key, id FROM \"") + schema + "\".keys";
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-    if (rc != SQLITE_OK)
-        return sqlite_busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_DAMAGED;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const auto* key = static_cast<const unsigned char*>(sqlite3_column_blob(st, 0));
-        if (sqlite3_column_type(st, 0) != SQLITE_BLOB || !key ||
-            sqlite3_column_bytes(st, 0) != def.key_len) {
-            rc = SQLITE_CORRUPT;
-            break;
-        }
-        ++entries.count;
-        entries.sum += entry_hash(salt, sqlite3_column_int64(st, 1), key, def.key_len);
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        return sqlite_busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_DAMAGED;
-    return LM_OK;
-}
-
-// What tells one index file from another under the same name: its size in
-// pages and its pair_info row. Empty when unreadable.
-std::string file_mark(sqlite3* db, const char* schema)
-{
-    const std::string pages = std::string("PRAGMA \"") + schema + "\".page_count";
-    const std::string row =
-        std::string("SELECT pair_id, last_id FROM \"") + schema + "\".pair_info WHERE id = 1";
-    std::string mark;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, pages.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-        mark = std::to_string(sqlite3_column_int64(st, 0)) + ":";
-    sqlite3_finalize(st);
-    st = nullptr;
-    if (!mark.empty() && sqlite3_prepare_v2(db, row.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW) {
-        const void* id = sqlite3_column_blob(st, 0);
-        mark += std::to_string(sqlite3_column_int64(st, 1)) + ":";
-        if (id)
-            mark.append(static_cast<const char*>(id),
-                        static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
-    } else {
-        mark.clear();
-    }
-    sqlite3_finalize(st);
-    return mark;
-}
-
-// A second, read-only connection to the file attached as `schema`, made as
-// carefully as the first, so that the index can be walked on another core
-// while the data file is; it must be the file the first one reads (a file
-// put under the same name since would not be). Null when it cannot be had:
-// the walk then runs on the first connection after the data file's.
-sqlite3* open_side(sqlite3* db, const char* schema)
-{
-    const char* path = sqlite3_db_filename(db, schema);
-    if (!path || !*path)
-        return nullptr;
-    sqlite3* side = nullptr;
-    if (sqlite3_open_v2(path, &side, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-            SQLITE_OK ||
-        harden_connection(side) != SQLITE_OK ||
-        exec(side, "PRAGMA mmap_size=1073741824") != SQLITE_OK ||
-        schema_is_ours(side, "main", false) != SQLITE_OK) {
-        sqlite3_close(side);
-        return nullptr;
-    }
-    const std::string mark = file_mark(side, "main");
-    if (mark.empty() || mark != file_mark(db, schema)) {
-        sqlite3_close(side);
-        return nullptr;
-    }
-    return side;
-}
-
 } // namespace
 
 bool sqlite_busy(int rc)
@@ -202,28 +118,13 @@ int verify_pair(sqlite3* db, const LmFileDef& def, const char* data, const char*
     const KeyTaker taker(def);
     const std::uint64_t salt = seed();
     Tally records, entries;
-
-    // The open's check (no `each`) walks the index beside the data file.
-    // Everything the second connection needs is made here, before it starts,
-    // so that the two walks share nothing but constants.
-    sqlite3* side = index && !each ? open_side(db, index) : nullptr;
-    int index_code = LM_OK;
-    std::thread walker;
-    if (side) {
-        try {
-            walker =
-                std::thread([&] { index_code = walk_index(side, "main", def, salt, entries); });
-        } catch (const std::system_error&) {
-            sqlite3_close(side);
-            side = nullptr;
-        }
-    }
-
     std::string sql = std::string("SELECT id, rec FROM \"") + data + "\".records ORDER BY id";
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-    int code = rc == SQLITE_OK ? LM_OK : fail_code(rc);
+    if (rc != SQLITE_OK)
+        return fail_code(rc);
     sqlite3_int64 expect = 1;
+    int code = LM_OK;
     while (code == LM_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         const sqlite3_int64 id = sqlite3_column_int64(st, 0);
         const int type = sqlite3_column_type(st, 1);
@@ -253,17 +154,26 @@ int verify_pair(sqlite3* db, const LmFileDef& def, const char* data, const char*
     if (code == LM_OK && rc != SQLITE_DONE)
         code = fail_code(rc);
     sqlite3_finalize(st);
-    if (side) {
-        walker.join();
-        sqlite3_close(side);
-    }
     if (code != LM_OK || !index)
         return code;
 
-    if (!side)
-        index_code = walk_index(db, index, def, salt, entries);
-    if (index_code != LM_OK)
-        return index_code;
+    sql = std::string("SELECT key, id FROM \"") + index + "\".keys";
+    rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    if (rc != SQLITE_OK)
+        return sqlite_busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_DAMAGED;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto* key = static_cast<const unsigned char*>(sqlite3_column_blob(st, 0));
+        if (sqlite3_column_type(st, 0) != SQLITE_BLOB || !key ||
+            sqlite3_column_bytes(st, 0) != def.key_len) {
+            rc = SQLITE_CORRUPT;
+            break;
+        }
+        ++entries.count;
+        entries.sum += entry_hash(salt, sqlite3_column_int64(st, 1), key, def.key_len);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        return sqlite_busy(rc) ? LM_ERR_CANNOT_OPEN : LM_ERR_DAMAGED;
     if (entries.count != records.count || entries.sum != records.sum)
         return LM_ERR_DAMAGED;
     return LM_OK;

@@ -2,7 +2,6 @@
 // and keeps what would survive a power cut.
 #include "fault_vfs.h"
 
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -58,8 +57,7 @@ struct Power {
 int read_fault_from = -1;
 ReadFault read_fault_how = ReadFault::IoError;
 std::string read_fault_suffix;
-// The index is read on a second thread during an open.
-std::atomic<int> reads_seen{0};
+int reads_seen = 0;
 bool syncs_skipped = false;
 
 bool ends_with(const std::string& s, const std::string& suffix)
