@@ -36,42 +36,42 @@ void append_filled(std::string* out, const LmPlaceholder& p, const LmFormatArg& 
 {
     // The single conversion handed to snprintf is built here from checked
     // parts only, never taken from the text.
-    std::string spec = "%";
+    std::string conversion = "%";
     for (const char* f = p.flags; *f; ++f) {
         // '#' means nothing to d, u and s, and '0' nothing to s: for printf
         // either would be undefined there.
         if ((*f == '#' && p.type != 'f') || (*f == '0' && p.type == 's'))
             continue;
-        spec += *f;
+        conversion += *f;
     }
     if (p.width >= 0)
-        spec += std::to_string(p.width);
+        conversion += std::to_string(p.width);
     if (p.precision >= 0)
-        spec += "." + std::to_string(p.precision);
+        conversion += "." + std::to_string(p.precision);
     char buffer[LM_FORMAT_WIDTH_MAX + 400];
     switch (p.type) {
     case 'd':
-        spec += "lld";
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), value.integer);
+        conversion += "lld";
+        std::snprintf(buffer, sizeof buffer, conversion.c_str(), value.integer);
         break;
     case 'u':
-        spec += "llu";
-        std::snprintf(buffer, sizeof buffer, spec.c_str(),
+        conversion += "llu";
+        std::snprintf(buffer, sizeof buffer, conversion.c_str(),
                       static_cast<unsigned long long>(value.integer));
         break;
     case 'f':
-        spec += "f";
-        std::snprintf(buffer, sizeof buffer, spec.c_str(),
+        conversion += "f";
+        std::snprintf(buffer, sizeof buffer, conversion.c_str(),
                       value.kind == LmFormatArg::REAL ? value.real
                                                       : static_cast<double>(value.integer));
         break;
     default: // 's': the text may be longer than any buffer
-        spec += "s";
+        conversion += "s";
         const char* text = value.text ? value.text : "";
-        const int n = std::snprintf(nullptr, 0, spec.c_str(), text);
+        const int n = std::snprintf(nullptr, 0, conversion.c_str(), text);
         if (n > 0) {
             std::string filled(static_cast<std::size_t>(n) + 1, '\0');
-            std::snprintf(filled.data(), filled.size(), spec.c_str(), text);
+            std::snprintf(filled.data(), filled.size(), conversion.c_str(), text);
             filled.resize(static_cast<std::size_t>(n));
             *out += filled;
         }
