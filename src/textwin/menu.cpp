@@ -126,12 +126,20 @@ class TLmMenuKeys : public QObject
     }
 
   private:
-    // Keys for the menu bar's own window while the bar is on screen.
+    // Keys for the menu bar's own window, or for a window it owns (a
+    // command's message or list window reading keys), while the bar is on
+    // screen: choosing another command there unwinds the running one.
     bool usable(QObject* target) const
     {
         auto* w = qobject_cast<QWidget*>(target);
-        return w && menu_->isVisible() && menu_->isEnabled() && w->window() == menu_->window() &&
-               QApplication::activeModalWidget() == nullptr;
+        if (!w || !menu_->isVisible() || !menu_->isEnabled() ||
+            QApplication::activeModalWidget() != nullptr)
+            return false;
+        for (QWidget* top = w->window(); top;
+             top = top->parentWidget() ? top->parentWidget()->window() : nullptr)
+            if (top == menu_->window())
+                return true;
+        return false;
     }
     TLmMenu* menu_;
     bool altAlone_ = false;
@@ -569,6 +577,14 @@ bool TLmMenu::openTop(QAction* top)
     if (!top || !top->isVisible() || !top->isEnabled())
         return false;
     setActiveAction(top);
+    // Opened from the keyboard: the first entry is marked, so that Enter
+    // chooses it as in every desktop program.
+    if (QMenu* drop = top->menu())
+        for (QAction* a : drop->actions())
+            if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
+                drop->setActiveAction(a);
+                break;
+            }
     return true;
 }
 

@@ -6,9 +6,11 @@
 #include "entry/reset_state.h"
 #include "shell/state.h"
 #include "test_support.h"
+#include "textwin/cells.h"
 #include "textwin/keys.h"
 #include "textwin/mainwdo.h"
 #include "textwin/menu.h"
+#include "textwin/msgwin.h"
 #include "textwin/wdoform.h"
 #include "textwin/window.h"
 
@@ -125,6 +127,34 @@ TEST_F(MenuKeys, F10AltAndAltLetterOpenEscClosesWithoutAKey)
     key(form(), Qt::Key_F9, Qt::AltModifier);
     EXPECT_EQ(popup(), nullptr);
     EXPECT_EQ(lm_keyhit_out, 0x78);
+}
+
+TEST_F(MenuKeys, TheBarOpensFromAWindowTheMainWindowOwns)
+{
+    TLmMenu* bar = open(1);
+    // A command's message window has the keys, as while it waits for one.
+    LmMsgLine lines[] = {{1, 1, "Waiting for a key", -1, AT_LEFT}};
+    const int wno = lm_msgwin_open(10, 5, 14, 40, nullptr, W_DIALOG | W_BORDER, 2, true, lines, 1);
+    ASSERT_GT(wno, 0);
+    TWdoForm* message = winfo[wno].form;
+    message->show();
+    message->activateWindow();
+    QApplication::processEvents();
+    for (int k : {static_cast<int>(Qt::Key_F10), static_cast<int>(Qt::Key_I)}) {
+        keyset(0);
+        const Qt::KeyboardModifiers m = k == Qt::Key_I ? Qt::AltModifier : Qt::NoModifier;
+        key(message, k, m, k == Qt::Key_I ? "i" : "");
+        ASSERT_EQ(popup(), bar->TopMenus[k == Qt::Key_I ? 1u : 0u]) << k;
+        ASSERT_FALSE(popup()->actions().isEmpty());
+        EXPECT_EQ(popup()->activeAction(), popup()->actions().first()) << "Enter chooses it";
+        EXPECT_EQ(lm_keyhit_out, 0) << k << ": the message took the key";
+        key(popup(), Qt::Key_Escape);
+        EXPECT_EQ(popup(), nullptr);
+        if (QApplication::focusWidget() == bar)
+            key(bar, Qt::Key_Escape);
+        EXPECT_EQ(lm_keyhit_out, 0) << k << ": Esc reached the message";
+    }
+    wclose(wno);
 }
 
 TEST_F(MenuKeys, OpeningHidesTheBarAndGreysTheButtons)
