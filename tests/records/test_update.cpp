@@ -193,20 +193,7 @@ TEST_F(UpdateTest, AppendModeAddsATypedLineAndDropsTheNextEmptyOne)
     if (IsSkipped())
         return;
     // A new element follows the last one of its section.
-    mode.initNode = [](ListNode* n) {
-        auto* u = reinterpret_cast<UpdNode*>(n);
-        const auto* last = reinterpret_cast<const UpdNode*>(lm_list->last);
-        std::memcpy(u->rec, last->rec, sizeof u->rec);
-        u->len = last->len;
-        std::memcpy(u->key, last->key, 14);
-        int item = u->key[10] | u->key[11] << 8;
-        u->key[10] = static_cast<unsigned char>((item + 1) & 0xFF);
-        u->key[11] = static_cast<unsigned char>((item + 1) >> 8);
-        std::memcpy(u->rec, u->key, 14);
-        n->key = u->key;
-        u->price = u->quantity = 0;
-        u->ordinal = 5;
-    };
+    mode.initNode = [](ListNode* n) { follow_last_item(n, 5); };
     script = {K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, '9', K_DOWN, K_ESC};
     EXPECT_EQ(lm_update(nullptr, endKeys), K_ESC);
     EXPECT_EQ(lm_update_writes, 1);

@@ -195,6 +195,19 @@ TEST_F(UpdateTest, KeyChangeThatMovesTheRecordAwayKeepsTheListSound)
 // ---- writes that fail --------------------------------------------------------
 
 int (*failingBuild)(ListNode*, void*) = nullptr;
+
+// The first writes build the record under the key of the list's second
+// line, which the file already holds.
+void give_the_next_lines_key(UpdateTest& t)
+{
+    failingBuild = t.mode.buildRecord;
+    t.mode.buildRecord = [](ListNode* n, void* f) {
+        int len = failingBuild(n, f);
+        if (scriptAt < 4)
+            std::memcpy(out, reinterpret_cast<UpdNode*>(lm_list->first->next)->key, 14);
+        return len;
+    };
+}
 int duplicateCalls = 0;
 
 TEST_F(UpdateTest, FailedWriteShowsItsMessageAndTheStoredValue)
@@ -227,26 +240,11 @@ TEST_F(UpdateTest, FailedWriteShowsItsMessageAndTheStoredValue)
              };
          },
          nullptr, nullptr, 4004},
-        {"duplicate key",
-         [](UpdateTest& t) {
-             failingBuild = t.mode.buildRecord;
-             t.mode.buildRecord = [](ListNode* n, void* f) {
-                 int len = failingBuild(n, f);
-                 if (scriptAt < 4)
-                     std::memcpy(out, reinterpret_cast<UpdNode*>(lm_list->first->next)->key, 14);
-                 return len;
-             };
-         },
-         nullptr, nullptr, 4003},
+        {"duplicate key", [](UpdateTest& t) { give_the_next_lines_key(t); }, nullptr, nullptr,
+         4003},
         {"duplicate key, the screen's text",
          [](UpdateTest& t) {
-             failingBuild = t.mode.buildRecord;
-             t.mode.buildRecord = [](ListNode* n, void* f) {
-                 int len = failingBuild(n, f);
-                 if (scriptAt < 4)
-                     std::memcpy(out, reinterpret_cast<UpdNode*>(lm_list->first->next)->key, 14);
-                 return len;
-             };
+             give_the_next_lines_key(t);
              t.mode.duplicateText = [](ListNode*, void*, char* text) {
                  ++duplicateCalls;
                  std::strcpy(text, "Item number taken");
@@ -441,28 +439,6 @@ TEST_F(UpdateTest, PendingAnchorIsAppliedBeforeTheNextMove)
     }
 }
 
-} // namespace
-
-namespace
-{
-
-// A new element follows the last one of its section.
-void next_item(ListNode* n)
-{
-    auto* u = reinterpret_cast<UpdNode*>(n);
-    const auto* last = reinterpret_cast<const UpdNode*>(lm_list->last);
-    std::memcpy(u->rec, last->rec, sizeof u->rec);
-    u->len = last->len;
-    std::memcpy(u->key, last->key, 14);
-    int item = u->key[10] | u->key[11] << 8;
-    u->key[10] = static_cast<unsigned char>((item + 1) & 0xFF);
-    u->key[11] = static_cast<unsigned char>((item + 1) >> 8);
-    std::memcpy(u->rec, u->key, 14);
-    n->key = u->key;
-    u->price = u->quantity = 0;
-    u->ordinal = -1;
-}
-
 TEST_F(UpdateTest, AppendingToAFullWindowKeepsTheFirstRecordReachable)
 {
     build(50, UM_APPEND);
@@ -470,7 +446,7 @@ TEST_F(UpdateTest, AppendingToAFullWindowKeepsTheFirstRecordReachable)
         return;
     ASSERT_EQ(list.count, 50);
     ASSERT_FALSE(list.flags & (LL_MORE_AFTER | LL_MORE_BEFORE));
-    mode.initNode = next_item;
+    mode.initNode = [](ListNode* n) { follow_last_item(n, -1); };
     // To the end, a new element written, the next one left empty, then Home.
     script = {K_END, K_DOWN, '9', K_DOWN, K_UP, K_HOME, K_ESC};
     const int ends[] = {K_DOWN, K_UP, K_HOME, K_END, K_ESC, 0};

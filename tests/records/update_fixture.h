@@ -266,6 +266,24 @@ struct UpdateTest : ListFixture {
     }
 };
 
+// A new element follows the last one of its section: the next item number
+// under the same path, no values, `ordinal` as given.
+inline void follow_last_item(ListNode* n, int ordinal)
+{
+    auto* u = reinterpret_cast<UpdNode*>(n);
+    const auto* last = reinterpret_cast<const UpdNode*>(lm_list->last);
+    std::memcpy(u->rec, last->rec, sizeof u->rec);
+    u->len = last->len;
+    std::memcpy(u->key, last->key, 14);
+    int item = u->key[10] | u->key[11] << 8;
+    u->key[10] = static_cast<unsigned char>((item + 1) & 0xFF);
+    u->key[11] = static_cast<unsigned char>((item + 1) >> 8);
+    std::memcpy(u->rec, u->key, 14);
+    n->key = u->key;
+    u->price = u->quantity = 0;
+    u->ordinal = ordinal;
+}
+
 inline const int endKeys[] = {K_DOWN, K_UP, K_PGDN, K_PGUP, K_ESC, K_F4, 0};
 
 // The text of catalogue entry n as a message shows it.
