@@ -5,6 +5,7 @@
 #include "platform/utilities.h"
 #include "shell/exit.h"
 #include "shell/texts.h"
+#include "tender/screens/screens.h"
 #include "textwin/cells.h"
 #include "textwin/msgwin.h"
 #include "textwin/wdoform.h"
@@ -157,6 +158,11 @@ TLmMenu* lm_commands_install(int mainWno)
     menu_bar->BeforeCommand = before_command;
     lm_app_hooks.command_loop = command_loop;
     lm_title_close_hook = title_close;
+    for (int c = 1; c < 10; ++c)
+        if (!lm_command_routines[c])
+            lm_command_routines[c] = lm_tender_command(c);
+    if (!lm_app_hooks.submission_reminder)
+        lm_app_hooks.submission_reminder = lm_tender_exit_reminder();
     lm_fill_command_list();
     return menu_bar;
 }
