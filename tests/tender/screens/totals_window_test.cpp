@@ -6,6 +6,7 @@
 #include "edition_fixture.h"
 #include "shell/codepage.h"
 #include "shell/texts.h"
+#include "store/store_internal.h"
 #include "tender/screens/totals_window.h"
 #include "tender/tender_io.h"
 #include "tender/tender_ui.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -237,4 +239,38 @@ TEST_F(TotalsWindow, RightToLeftEditionMirrors)
     EXPECT_EQ(w.rows[0].texts, (std::vector<std::string>{"תת-פרק 01 - סה\"כ", "200.00"}));
     EXPECT_EQ(w.rows[3].texts, (std::vector<std::string>{"מכרז - סה\"כ", "210.00"}));
     EXPECT_EQ(w.rows.back().red, (std::vector<bool>{false, true}));
+}
+
+// A totals record damaged in the data file after the open: the window is
+// not shown, the incomplete-file message is, and nothing is written.
+TEST_F(TotalsWindow, DamagedRecordGetsAMessageAndNothingWritten)
+{
+    QJsonObject src = surcharge_tender();
+    // Sums no recomputation would leave: any write shows.
+    src.insert("totals", QJsonArray{totals(0, {0}, 0, 999), totals(1, {0, 1}, 0, 999),
+                                    totals(2, {0, 1, 1}, 0, 999)});
+    std::string path = tender_test::make(src);
+    open_existing(path);
+    unsigned char key[LM_TENDER_KEY_LEN];
+    const short level2[LM_LEVELS] = {0, 1, 1};
+    lm_make_key(key, LM_KIND_TOTALS, 2, level2);
+    std::string hex;
+    for (unsigned char c : key)
+        hex += QByteArray(1, static_cast<char>(c)).toHex().toStdString();
+    // Through the store's own connection, which holds the pair locked.
+    sqlite3* db = lmstore::pairs[LM_DEF_TENDER].db;
+    ASSERT_EQ(sqlite3_exec(db, ("UPDATE records SET rec = NULL WHERE key = x'" + hex + "'").c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    const auto level0 = totals_record(0, {0}), level1 = totals_record(1, {0, 1});
+
+    script = {VK_ENTER};
+    EXPECT_EQ(lm_show_totals(PATH, 4), K_ESC);
+    EXPECT_TRUE(windows.empty());
+    EXPECT_EQ(messages, (std::vector<std::string>{lm_text(3505)}));
+    EXPECT_DOUBLE_EQ(at(level0, LM_TOTALS_AMOUNT), 999);
+    EXPECT_TRUE(totals_record(0, {0}) == level0);
+    EXPECT_TRUE(totals_record(1, {0, 1}) == level1);
 }
