@@ -19,6 +19,7 @@ namespace
 // command table names them).
 void show_with_caption(int wno, int title_text)
 {
+    lm_title_centred(wno);
     if (wisopen(wno) && winfo[wno].form)
         winfo[wno].form->setCaptionText(lm_text(title_text));
     lm_msgwin_wait(wno);
@@ -45,7 +46,8 @@ int lm_bid_status(const LmMenuEntry*)
     if (v.row13_text == 1755) {
         char n[16];
         std::snprintf(n, sizeof n, "%d", v.count);
-        texts.push_back(lm_line_join({lm_text(1755), n, "/", v.check_code}));
+        // The number, "/" and the code read left to right in both editions.
+        texts.push_back(lm_line_join({lm_text(1755), std::string(n) + "/" + v.check_code}));
         lines.push_back({13, 4, texts.back().c_str(), -1, AT_LEFT});
     } else {
         lines.push_back({13, 4, lm_text(v.row13_text), -1, AT_LEFT});
@@ -60,8 +62,11 @@ int lm_bid_status(const LmMenuEntry*)
 int lm_bid_instructions(const LmMenuEntry*)
 {
     std::vector<LmMsgLine> lines;
+    // The window's font is proportional: the lines start at its margin, and
+    // the one placed far along its row continues the line above it, under
+    // the text after that line's number.
     for (const LmTextCell& c : lm_instructions)
-        lines.push_back({c.row, c.column, lm_text(c.text), -1, AT_LEFT});
+        lines.push_back({c.row, c.column > 20 ? 4 : 1, lm_text(c.text), -1, AT_LEFT});
     int wno = lm_msgwin_open(2, 10, 17, 57, lm_text(lm_instructions_title), W_DIALOG | W_BORDER, 2,
                              false, lines.data(), static_cast<int>(lines.size()));
     show_with_caption(wno, 3578);

@@ -18,5 +18,6 @@ void lm_submission_reminder()
                          {5, 0, lm_text(r.line5), -1, AT_CENTRE}};
     int wno =
         lm_msgwin_open(10, 18, 18, 62, lm_text(r.caption), W_DIALOG | W_BORDER, 2, true, lines, 3);
+    lm_title_centred(wno);
     lm_msgwin_wait(wno);
 }

@@ -20,6 +20,7 @@
 #include "textwin/window.h"
 
 #include <QByteArray>
+#include <QLabel>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -40,15 +41,20 @@ TWdoForm* main_form()
     return VcMainWdo && wisopen(VcMainWdo) ? winfo[VcMainWdo].form : nullptr;
 }
 
-// The help line in the main window's status bar; returns the text it replaced.
+// The help line in the widest field of the main window's status bar;
+// returns the text it replaced there.
 QByteArray help_line(const char* text)
 {
     TWdoForm* m = main_form();
     TLmBaseStatusBar* bar = m ? m->StatusBar : nullptr;
-    if (!bar || bar->Fields.size() < 4)
+    if (!bar || bar->Fields.isEmpty())
         return {};
-    QByteArray before = bar->Fields[3]->Text;
-    lmstatustext(bar, 3, text);
+    int widest = 0;
+    for (int i = 1; i < bar->Fields.size(); ++i)
+        if (bar->Fields[i]->width() > bar->Fields[widest]->width())
+            widest = i;
+    QByteArray before = bar->Fields[widest]->Text;
+    lmstatustext(bar, widest, text);
     return before;
 }
 
@@ -57,8 +63,9 @@ int open_window(int top, int left, int bottom, int right, const char* title)
     return cbwopen(top, left, bottom, right, title, W_DIALOG | W_BORDER, 0, 0, 2, 0);
 }
 
-// The two windows one above the other in the free height of the main window
-// (below its title panel, above its button panel), with equal gaps.
+// The two windows one above the other, centred, in the free height of the
+// main window (between the panels along its top and those along its
+// bottom), with equal gaps.
 void place_pair(int first, int second)
 {
     TWdoForm* m = main_form();
@@ -67,15 +74,21 @@ void place_pair(int first, int second)
     if (!m || !a || !b)
         return;
     int top = 0, bottom = m->height();
-    for (QWidget* w : {static_cast<QWidget*>(m->MenuSlot), static_cast<QWidget*>(m->pnlMazav)})
-        if (w && w->isVisible())
-            top = std::max(top, w->geometry().bottom() + 1);
-    if (m->pnlBot && m->pnlBot->isVisible())
-        bottom = std::min(bottom, m->pnlBot->y());
+    for (QWidget* w : m->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible() || w == static_cast<QWidget*>(m->Wallpaper) || w->isWindow())
+            continue;
+        const QRect g = w->geometry();
+        if (g.bottom() < m->height() / 3)
+            top = std::max(top, g.bottom() + 1);
+        else if (g.top() > m->height() * 2 / 3)
+            bottom = std::min(bottom, g.top());
+    }
+    // Heights and widths with the frames the window manager adds.
     const QPoint o = m->mapToGlobal(QPoint(0, 0));
-    const int gap = std::max(0, (bottom - top - a->height() - b->height()) / 3);
-    a->move(a->x(), o.y() + top + gap);
-    b->move(b->x(), o.y() + top + 2 * gap + a->height());
+    const QSize fa = a->frameGeometry().size(), fb = b->frameGeometry().size();
+    const int gap = std::max(0, (bottom - top - fa.height() - fb.height()) / 3);
+    a->move(o.x() + (m->width() - fa.width()) / 2, o.y() + top + gap);
+    b->move(o.x() + (m->width() - fb.width()) / 2, o.y() + top + 2 * gap + fa.height());
 }
 
 // A button of the window for key "9", its caption led by the key's name in
@@ -248,7 +261,7 @@ bool compute(int second, int number, LmBid* bid)
     return rc == 0;
 }
 
-bool confirm(int first, const LmBid& bid)
+bool confirm(int first, int second, const LmBid& bid)
 {
     QByteArray help = help_line(lm_text(1788));
     say(first, 2, lm_line_join({lm_text(1789), lm_text(1790)}));
@@ -263,6 +276,7 @@ bool confirm(int first, const LmBid& bid)
     if (c.row4_text)
         say(first, 4, formatted(c.row4_text, bid.unpriced_no_quantity));
     confirm_button(first, 1241);
+    place_pair(first, second);
     wshow(first);
     bool yes = read_confirmation();
     wnobuttons(first);
@@ -279,7 +293,7 @@ void submit(int first, int second, int number, const LmBidStatus& st)
     LmBid bid;
     if (!compute(second, number, &bid))
         return;
-    if (!confirm(first, bid))
+    if (!confirm(first, second, bid))
         return;
     int b_code = 0;
     int rc = lm_bid_submit(&who, &bid, 0, &b_code);
@@ -303,6 +317,7 @@ void submit(int first, int second, int number, const LmBidStatus& st)
     say(second, 4, lm_line_join({lm_text(1778), n}));
     static const int ok[] = {33};
     wbuttonsa(second, 1, ok, 1);
+    place_pair(first, second);
     wshow(second);
     getone();
     wnobuttons(second);
@@ -327,6 +342,7 @@ void release(int first, int second, int current)
     confirm_button(first, 1245);
     wshow(second);
     wshow(first);
+    place_pair(first, second);
     bool yes = read_confirmation();
     wnobuttons(first);
     help_line(help.constData());
@@ -344,6 +360,7 @@ void release(int first, int second, int current)
     say(first, 3, lm_text(1800));
     static const int ok[] = {33};
     wbuttonsa(first, 1, ok, 1);
+    place_pair(first, second);
     wshow(first);
     getone();
 }
@@ -356,6 +373,13 @@ std::string lm_line_join(std::initializer_list<std::string> pieces)
     for (const std::string& p : pieces)
         out = LmBiDiMode ? p + out : out + p;
     return out;
+}
+
+void lm_title_centred(int wno)
+{
+    TWdoForm* f = wisopen(wno) ? winfo[wno].form : nullptr;
+    if (f && f->lblTitle)
+        f->lblTitle->move((f->width() - f->lblTitle->width()) / 2, f->lblTitle->y());
 }
 
 void lm_submission_tender_error(int number, unsigned line)
@@ -377,9 +401,9 @@ int lm_submit_bid(const LmMenuEntry*)
     wsetcaption(lm_text(submitted ? 1770 : 1772), 0);
     int first = open_window(8, 33, 16, 77, lm_text(submitted ? 1769 : 1771));
     int second = open_window(19, 5, 26, 49, nullptr);
-    place_pair(first, second);
     wshow(second);
     wshow(first);
+    place_pair(first, second);
     if (submitted)
         release(first, second, st.current);
     else

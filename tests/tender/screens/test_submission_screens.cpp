@@ -329,12 +329,10 @@ TEST_P(SubmissionScreens, StatusWindowInEachState)
         std::vector<std::string> lines;
     } cases[] = {
         {"not submitted", tender(), {lm_text(1756), lm_text(1758)}},
-        {"submitted",
-         submitted(3, 3),
-         {lm_line_join({lm_text(1755), "3", "/", "4711"}), lm_text(1758)}},
+        {"submitted", submitted(3, 3), {lm_line_join({lm_text(1755), "3/4711"}), lm_text(1758)}},
         {"submitted and delivered",
          submitted(3, 3, true, 1),
-         {lm_line_join({lm_text(1755), "3", "/", "4711"}), lm_text(1757)}},
+         {lm_line_join({lm_text(1755), "3/4711"}), lm_text(1757)}},
         // The record of the submission in force is missing: repaired, and
         // the bid reads as not submitted.
         {"record B missing", submitted(2, 2, false), {lm_text(1756), lm_text(1758)}},
