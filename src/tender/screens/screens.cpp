@@ -1,9 +1,17 @@
 // The commands this layer provides to the main command table.
 #include "tender/screens/screens.h"
 
+#include "tender/screens/submission_screens.h"
+
 LmMenuRoutine lm_tender_command(int command)
 {
     switch (command) {
+    case 4:
+        return lm_submit_bid;
+    case 5:
+        return lm_bid_status;
+    case 6:
+        return lm_bid_instructions;
     default:
         return nullptr;
     }
@@ -11,5 +19,5 @@ LmMenuRoutine lm_tender_command(int command)
 
 LmTenderRoutine lm_tender_exit_reminder()
 {
-    return nullptr;
+    return lm_submission_reminder;
 }
