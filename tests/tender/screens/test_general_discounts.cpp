@@ -257,6 +257,22 @@ TEST_P(GeneralDiscounts, F9KeepsWhatWasTypedOnTheOtherLines)
     EXPECT_EQ(stored(), "a=7; c=3");
 }
 
+TEST_P(GeneralDiscounts, LabelOfALineWithAPercentageIsRequired)
+{
+    start(tender({line("Base", 1)}));
+    keys({K_TAB, K_TAB, K_TAB});
+    type(U"5");
+    // Back to the blank label is allowed; Enter on it is refused.
+    keys({K_SHIFT_TAB, K_ENTER});
+    keys({K_CTRL_ENTER});
+    type(U"v");
+    keys({K_CTRL_ENTER});
+    const int bells = lm_bell_count;
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(lm_bell_count - bells, 2) << "Enter and Ctrl+Enter on the blank label";
+    EXPECT_EQ(stored(), "Base=1; v=5");
+}
+
 TEST_P(GeneralDiscounts, PercentagesOutOfRangeAndZeroAreRefused)
 {
     const struct {
