@@ -22,6 +22,7 @@
 #include "textwin/wdoform.h"
 #include "textwin/window.h"
 
+#include <QScrollBar>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -245,10 +246,14 @@ void edit_lines(Screen& s, int wno)
 // Opens the window with its grid and buttons; 0 on success.
 int open_window(Screen& s, bool locked, int* wno)
 {
-    *wno = cbwopen(WIN_TOP, WIN_LEFT, WIN_BOTTOM, WIN_RIGHT, lm_text(3560), W_BORDER | W_SHOWN, 0,
+    *wno = cbwopen(WIN_TOP, WIN_LEFT, WIN_BOTTOM, WIN_RIGHT, lm_text(3560), W_DIALOG | W_BORDER, 0,
                    0, 0, 0);
     if (*wno <= 0)
         return -1;
+    // A dialog of the main window as the message windows are, so that the
+    // refusal and the delete question show over it rather than under it.
+    QWidget* form = winfo[*wno].form;
+    form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     static const int set_a[] = {3};
     static const int set_b[] = {1, 2, 22, 3};
     if (locked) {
@@ -261,8 +266,21 @@ int open_window(Screen& s, bool locked, int* wno)
     }
     s.grid = new TLmGrid(winfo[*wno].form, 0, 0, 1, nullptr, 0, 1, columns, nullptr,
                          LM_DISCOUNT_LINES, 3, WIN_RIGHT - WIN_LEFT - 4, GRID_TOP, *wno);
+    // A list grid keeps its rows for a list that scrolls; these four lines
+    // never do: all of them in view, the grid in the middle of the window.
+    int height = 2 * s.grid->frameWidth();
+    for (int r = 0; r < LM_DISCOUNT_LINES; ++r)
+        height += s.grid->rowHeight(r);
+    s.grid->setGeometry((form->width() - s.grid->width()) / 2, s.grid->y(), s.grid->width(),
+                        height);
+    s.grid->curRow = -1;
     vcgridshow(s.grid);
-    watsay(*wno, HELP_ROW, 1, lm_text(3562));
+    if (s.grid->scrollBar)
+        s.grid->scrollBar->hide();
+    atpush(AT_CENTRE);
+    watsay(*wno, HELP_ROW, 0, lm_text(3562));
+    atpop();
+    wshow(*wno);
     return 0;
 }
 
@@ -279,7 +297,7 @@ bool lm_confirm_discount_line_delete()
 {
     LmMsgLine lines[] = {{1, 0, lm_text(3516), -1, AT_CENTRE},
                          {3, 0, lm_text(3517), -1, AT_CENTRE}};
-    const int wno = lm_msgwin_open(12, 20, 17, 60, nullptr, W_BORDER, 0, true, lines, 2);
+    const int wno = lm_msgwin_open(12, 20, 17, 60, nullptr, W_DIALOG | W_BORDER, 2, true, lines, 2);
     return lm_msgwin_wait(wno) == K_ENTER;
 }
 

@@ -403,3 +403,31 @@ TEST_P(GeneralDiscounts, LabelIsStoredAsTheEditionShowsIt)
         hebrew ? std::string(17, ' ') + "\x82\x81\x80" : "abc" + std::string(17, ' ');
     EXPECT_EQ(std::string(l[1].label), want);
 }
+
+TEST_P(GeneralDiscounts, OnlyTheCellOfTheFieldBeingReadIsMarked)
+{
+    start(tender({line("a", 1), line("b", 2)}));
+    keys({K_TAB, K_ESC});
+    // The states of the label column at every key: the first key comes
+    // while line 1's label is read, the second while its percentage is.
+    lm_set_key_source([]() {
+        for (int w = 1; w <= LM_MAXWIN; ++w)
+            if (wisopen(w) && winfo[w].form)
+                if (auto* g = winfo[w].form->findChild<TLmGrid*>()) {
+                    std::string states;
+                    for (int r = 0; r < LM_DISCOUNT_LINES; ++r)
+                        states +=
+                            std::to_string(g->cellState(r, 0)) + std::to_string(g->cellState(r, 1));
+                    seen.push_back(states);
+                }
+        return typist();
+    });
+    EXPECT_EQ(run(), 0);
+    // The main window's form holds the screen's too: each state twice.
+    std::vector<std::string> states;
+    for (const std::string& t : seen)
+        if (t.find_first_not_of("0123456789") == std::string::npos &&
+            (states.empty() || states.back() != t))
+            states.push_back(t);
+    EXPECT_EQ(states, (std::vector<std::string>{"20000000", "02000000"}));
+}
