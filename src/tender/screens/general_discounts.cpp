@@ -32,9 +32,9 @@ namespace
 
 enum : int {
     WIN_TOP = 10,
-    WIN_LEFT = 9,
+    WIN_LEFT = 4,
     WIN_BOTTOM = 18,
-    WIN_RIGHT = 70,
+    WIN_RIGHT = 75,
     GRID_TOP = 1, // window row of the grid's first line
     HELP_ROW = 6, // window row of the command's help text
     COL_LABEL = 0,
