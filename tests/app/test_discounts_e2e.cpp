@@ -103,4 +103,27 @@ TEST(DiscountsEndToEnd, LinesTypedInTheCommandAreInTheFile)
     }
 }
 
+TEST(DiscountsEndToEnd, AnotherCommandChosenMeanwhileEndsTheScreenWithoutItsEdits)
+{
+    QString dir = new_dir();
+    QString t = make_demo(dir, false);
+    // A percentage typed, then another command from the menu bar: the
+    // screen reads Esc and ends; what it had not taken is not written.
+    QString script = "open " + t + ".lrm\n" + "click " + catalogue_text(false, 1801) + "\n" +
+                     "click " + catalogue_text(false, 1805) + "\n" + "keys Enter \"9\"\n" +
+                     "click " + catalogue_text(false, 1818) + "\n" + "click " +
+                     catalogue_text(false, 1819) + "\n" + "snapshot other.txt\n" + "click " +
+                     catalogue_text(false, 1801) + "\n" + "click " + catalogue_text(false, 1811) +
+                     "\n";
+    Outcome r = run(false, dir, script);
+    ASSERT_EQ(r.code, 0) << show(r).toStdString();
+    QString other = r.file("other.txt");
+    EXPECT_TRUE(other.contains(catalogue_text(false, 3580))) << other.toStdString();
+    EXPECT_FALSE(other.contains(catalogue_text(false, 3562))) << other.toStdString();
+    QJsonArray lines = tool({"dump", t}).value("discount_lines").toArray();
+    for (const auto& l : lines)
+        EXPECT_EQ(l.toObject().value("percent").toDouble(), 0)
+            << QJsonDocument(lines).toJson().toStdString();
+}
+
 #endif

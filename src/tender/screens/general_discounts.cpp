@@ -298,6 +298,9 @@ bool lm_confirm_discount_line_delete()
     LmMsgLine lines[] = {{1, 0, lm_text(3516), -1, AT_CENTRE},
                          {3, 0, lm_text(3517), -1, AT_CENTRE}};
     const int wno = lm_msgwin_open(12, 20, 17, 60, nullptr, W_DIALOG | W_BORDER, 2, true, lines, 2);
+    // Both answers as buttons, for the mouse: Enter deletes, Esc keeps.
+    static const int answers[] = {33, 3};
+    wbuttonsa(wno, 1, answers, 2);
     return lm_msgwin_wait(wno) == K_ENTER;
 }
 
