@@ -38,11 +38,26 @@ QJsonObject tool(const QStringList& args)
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
-// The demo tender of the edition made in dir; its path without extension.
-QString make_demo(const QString& dir, bool hebrew)
+// The demo tender of the edition made in dir (locked: as a submitted bid);
+// its path without extension.
+QString make_demo(const QString& dir, bool hebrew, bool locked = false)
 {
     QString json = QString::fromStdString(testsupport::source_dir()) +
                    (hebrew ? "/examples/demo-he.json" : "/examples/demo-en.json");
+    if (locked) {
+        QFile in(json);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        QJsonObject src = QJsonDocument::fromJson(in.readAll()).object();
+        QJsonObject settings = src.value("settings").toObject();
+        settings.insert("lock", 1);
+        src.insert("settings", settings);
+        src.insert("discount_lines",
+                   QJsonArray{QJsonObject{{"label", "Early payment"}, {"percent", 2}}});
+        json = dir + "/locked.json";
+        QFile out(json);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QJsonDocument(src).toJson());
+    }
     tool({"make", "--force", json, dir + "/demo"});
     return dir + "/demo";
 }
@@ -124,6 +139,27 @@ TEST(DiscountsEndToEnd, AnotherCommandChosenMeanwhileEndsTheScreenWithoutItsEdit
     for (const auto& l : lines)
         EXPECT_EQ(l.toObject().value("percent").toDouble(), 0)
             << QJsonDocument(lines).toJson().toStdString();
+}
+
+TEST(DiscountsEndToEnd, LockedBidSwitchingAwayAtTheLockedMessageOpensNoScreen)
+{
+    QString dir = new_dir();
+    QString t = make_demo(dir, false, true);
+    const QJsonObject before = tool({"dump", t});
+    QString script = "open " + t + ".lrm\n" + "click " + catalogue_text(false, 1801) + "\n" +
+                     "click " + catalogue_text(false, 1805) + "\n" + "snapshot locked.txt\n" +
+                     "click " + catalogue_text(false, 1818) + "\n" + "click " +
+                     catalogue_text(false, 1819) + "\n" + "snapshot other.txt\n" + "click " +
+                     catalogue_text(false, 1801) + "\n" + "click " + catalogue_text(false, 1811) +
+                     "\n";
+    Outcome r = run(false, dir, script);
+    ASSERT_EQ(r.code, 0) << show(r).toStdString();
+    QString locked = r.file("locked.txt");
+    EXPECT_TRUE(locked.contains(catalogue_text(false, 1786))) << locked.toStdString();
+    QString other = r.file("other.txt");
+    EXPECT_TRUE(other.contains(catalogue_text(false, 3580))) << other.toStdString();
+    EXPECT_FALSE(other.contains(catalogue_text(false, 3562))) << other.toStdString();
+    EXPECT_EQ(tool({"dump", t}), before);
 }
 
 #endif
