@@ -1,11 +1,14 @@
 // The commands this layer provides to the main command table.
 #include "tender/screens/screens.h"
 
+#include "tender/screens/general_discounts.h"
 #include "tender/screens/submission_screens.h"
 
 LmMenuRoutine lm_tender_command(int command)
 {
     switch (command) {
+    case 3:
+        return lm_general_discounts;
     case 4:
         return lm_submit_bid;
     case 5:
