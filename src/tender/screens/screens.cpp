@@ -1,9 +1,13 @@
 // The commands this layer provides to the main command table.
 #include "tender/screens/screens.h"
 
+#include "tender/screens/browse_command.h"
+
 LmMenuRoutine lm_tender_command(int command)
 {
     switch (command) {
+    case 1:
+        return lm_browse_tender;
     default:
         return nullptr;
     }
