@@ -15,12 +15,15 @@
 namespace
 {
 
+// The line has one field, the unit price, in the price column.
+enum : int { PRICE_COLUMN = 4, PRICE_LEVEL = 19 };
+const int fieldColumns[] = {PRICE_COLUMN};
 double price = 0;
 void* vars[1] = {&price};
 bool leave = false;
 int savedLevel = 0;
 
-// Items that take no price and notes show their line read-only.
+// Items that take no price and notes show their price read-only.
 void load_line(ListNode* node, void*)
 {
     auto* it = reinterpret_cast<LmItemNode*>(node);
@@ -75,9 +78,10 @@ const int endKeys[] = {K_DOWN, K_UP, K_PGDN, K_PGUP, K_ESC, 0};
 
 int lm_item_list_update(LmBrowseList* l)
 {
-    GetTable* table = lmaget(nullptr, l->view.wno, 0, 4, &price, lm_tender->picture_price, nullptr,
-                             nullptr, nullptr, VC_DEFAULT, VC_DEFAULT, VC_DEFAULT, GF_REAL | 19,
-                             nullptr, nullptr, nullptr, nullptr);
+    GetTable* table =
+        lmaget(nullptr, l->view.wno, 0, PRICE_COLUMN, &price, lm_tender->picture_price, nullptr,
+               nullptr, nullptr, VC_DEFAULT, VC_DEFAULT, VC_DEFAULT, GF_REAL | PRICE_LEVEL, nullptr,
+               nullptr, nullptr, nullptr);
     if (!table)
         return LM_BROWSE_UP;
     ListMode mode{};
@@ -86,6 +90,7 @@ int lm_item_list_update(LmBrowseList* l)
     mode.msgWno = l->view.wno;
     mode.vars = vars;
     mode.table = table;
+    mode.fieldColumns = fieldColumns;
     mode.loadLine = load_line;
     mode.saveOnly = save_price;
     mode.rowChanged = row_changed;
@@ -97,7 +102,7 @@ int lm_item_list_update(LmBrowseList* l)
     // The price is written through the tender's own call, not rewritten by
     // the list: the list takes the route of lists that save themselves.
     l->list.flags |= LL_ENTRY_ORDER;
-    l->view.currentColumn = 4;
+    l->view.currentColumn = PRICE_COLUMN;
     leave = false;
     int key = lm_update(keys, endKeys);
     const int shift = Shift_st_curr;
