@@ -185,7 +185,7 @@ const char* const item_headings[] = {"mspt3585", "mspt3586", "mspt3587",
 
 const LmGridColumn level_columns[] = {
     {0, 10, 11, GC_STRING1, 0, nullptr, nullptr},
-    {12, 74, LM_BROWSE_TITLE_MAX, GC_TEXT, 0, nullptr, nullptr},
+    {12, 71, 60, GC_TEXT, 0, nullptr, nullptr},
 };
 const LmGridColumn item_columns[] = {
     {0, 10, 11, GC_STRING1, 0, nullptr, nullptr},

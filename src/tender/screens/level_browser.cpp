@@ -14,6 +14,7 @@
 #include "textwin/grid.h"
 #include "textwin/keys.h"
 #include "textwin/mainwdo.h"
+#include "textwin/menu.h"
 #include "textwin/msgwin.h"
 #include "textwin/optpanels.h"
 #include "textwin/statusbar.h"
@@ -34,6 +35,7 @@ struct Browser {
     LmBrowseList lists[LM_LEVELS]; // by place in used
     int cur;                       // place of the current list
     int wno;
+    int fontDelta; // the grids' font, smaller until the item grid fits
     int floppyWno;
     LmBrowsePath* path;
 };
@@ -133,16 +135,16 @@ void make_grid(int place, int y, int dataRows)
     l.grid.reset();
     TWdoForm* f = winfo[B->wno].form;
     int rows = headRows + std::max(dataRows, 1);
-    l.grid = std::make_unique<TLmGrid>(f, 0, headRows, 1, nullptr, 0, 1, columns, headings, rows,
-                                       cols, 80, 0, B->wno);
+    l.grid = std::make_unique<TLmGrid>(f, B->fontDelta, headRows, 1, nullptr, 0, 1, columns,
+                                       headings, rows, cols, 80, 0, B->wno);
     if (dataRows == 0) {
         // As many rows as fit, then the grid made again with them.
         int rh = std::max(1, l.grid->rowHeight(0));
         int fit = std::max(1, (form_height(B->wno) - y - 8) / rh - headRows);
         l.grid.reset();
         rows = headRows + fit;
-        l.grid = std::make_unique<TLmGrid>(f, 0, headRows, 1, nullptr, 0, 1, columns, headings,
-                                           rows, cols, 80, 0, B->wno);
+        l.grid = std::make_unique<TLmGrid>(f, B->fontDelta, headRows, 1, nullptr, 0, 1, columns,
+                                           headings, rows, cols, 80, 0, B->wno);
     }
     l.grid->move(l.grid->x(), y);
     vcgridshow(l.grid.get());
@@ -292,6 +294,40 @@ int first_place(int level)
         if (B->used[i] == level)
             return i;
     return 0;
+}
+
+// Below the main window's title panel and command buttons, above its
+// status bar.
+void place_window()
+{
+    TWdoForm* m = VcMainWdo && wisopen(VcMainWdo) ? winfo[VcMainWdo].form : nullptr;
+    TWdoForm* f = winfo[B->wno].form;
+    if (!m || !f)
+        return;
+    int top =
+        m->pnlMazav && m->pnlMazav->isVisible() ? m->pnlMazav->y() + m->pnlMazav->height() : 0;
+    if (TLmMenu* bar = lm_main_menu)
+        for (TLmPanelMenu* p : bar->Panels)
+            if (p && p->isVisible())
+                top = std::max(top, p->y() + p->height());
+    int bottom = m->StatusBar && m->StatusBar->isVisible() ? m->StatusBar->y() : m->height();
+    f->setGeometry(0, top, m->width(), std::max(100, bottom - top));
+}
+
+// The largest grid font (down to four points smaller) whose item grid fits
+// the window's width.
+void fit_font()
+{
+    TWdoForm* f = winfo[B->wno].form;
+    int cols = 0, headRows = 0;
+    const char* const* headings = nullptr;
+    const LmGridColumn* columns = lm_browse_columns(4, &cols, &headings, &headRows);
+    for (B->fontDelta = 0; B->fontDelta > -4; --B->fontDelta) {
+        TLmGrid probe(f, B->fontDelta, headRows, 1, nullptr, 0, 1, columns, headings, headRows + 1,
+                      cols, 80, 0, B->wno);
+        if (probe.totalWidth + 4 <= f->width())
+            break;
+    }
 }
 
 void open_floppy_panel()
@@ -491,9 +527,12 @@ int lm_level_browser(const LmBrowseSpec* spec)
         B = saved;
         return result;
     }
+    place_window();
+    fit_font();
     open_floppy_panel();
     if (spec->titleText > 0)
         lmoptpanelcaption(3, lm_text(spec->titleText));
+    const QString savedTitle = lmoptpaneltitletext();
     for (int p = 0; p <= B->cur; ++p)
         build_list(p);
     layout();
@@ -540,6 +579,7 @@ int lm_level_browser(const LmBrowseSpec* spec)
     if (savedWindow > 0 && wisopen(savedWindow))
         wselect(savedWindow);
     status_help(1709);
+    lmoptpaneltitle(savedTitle);
     if (spec->titleText > 0)
         lmoptpanelcaption(3, "");
     B = saved;

@@ -245,3 +245,63 @@ TEST_F(BrowseTest, SearchKeysOnlyRingTheBellForNow)
 }
 
 } // namespace browse_test
+
+namespace browse_test
+{
+
+// A section without items: Enter on it shows the empty-list message with
+// the level's name and the list ends as Esc does.
+TEST_F(BrowseTest, AnEmptyItemListSaysSoAndEndsAsEsc)
+{
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "open");
+        QJsonObject src = small_tender();
+        QJsonArray levels = src["levels"].toArray();
+        levels.append(level("R", {1, 1, 3}));
+        src["levels"] = levels;
+        if (locked) {
+            QJsonObject settings = src["settings"].toObject();
+            settings.insert("lock", 1);
+            src["settings"] = settings;
+        }
+        open(src);
+        messages.clear();
+        scriptAt = 0;
+        actions.clear();
+        int level = -1;
+        std::vector<short> at;
+        // Up to the sections of chapter 1.1, the last one, Enter; a key
+        // answers the message.
+        script = {K_ESC, K_END, K_ENTER, ' ', act([&] {
+                      level = lm_browse_current_level();
+                      at = row();
+                  })};
+        lm_browse_tender(nullptr);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), text_of(locked ? 3536 : 3538) + " " + text_of(1719));
+        EXPECT_EQ(level, 2);
+        EXPECT_EQ(at, N({1, 1, 3}));
+        lm_close_tender();
+        lm_browse_reset_run();
+    }
+}
+
+TEST_F(BrowseTest, AFloppyTenderShowsItsNoteWhileALevelListIsCurrent)
+{
+    open(small_tender());
+    lm_tender->floppy = 1;
+    std::vector<bool> shown;
+    auto look = [&] {
+        bool any = false;
+        for (int w = 1; w <= 50; ++w)
+            if (wisopen(w) && winfo[w].form && winfo[w].form->isVisible() &&
+                window_texts(w).find(text_of(3550)) != std::string::npos)
+                any = true;
+        shown.push_back(any);
+    };
+    script = {act(look), K_ESC, act(look), K_ENTER, act(look)};
+    lm_browse_tender(nullptr);
+    EXPECT_EQ(shown, (std::vector<bool>{false, true, false}));
+}
+
+} // namespace browse_test
