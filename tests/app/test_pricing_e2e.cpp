@@ -145,8 +145,7 @@ TEST(PricingEndToEnd, EnglishScreenShowsTheLevelsAboveAndTheItems)
     for (const char* line :
          {"Code | Description\n01 | Earthworks\n", "Code | Description\n01.01 | Site preparation\n",
           "Code | Description | Unit | Quantity | Unit | Amount\n |  |  |  | price | \n",
-          "01.01.01.010 | Clearing the site of vegetation | m2 | 1,150.00 | ",
-          "Type the unit price"})
+          "01.01.01.010 | Clearing the site of | m2 | 1,150.00 | ", "Type the unit price"})
         EXPECT_TRUE(items.contains(line)) << line << "\n" << items.toStdString();
     QString sections = r.file("sections.txt");
     EXPECT_TRUE(sections.contains("01.01.01 | Clearing and stripping")) << sections.toStdString();

@@ -5,6 +5,7 @@
 #include "shell/state.h"
 #include "shell/texts.h"
 #include "store/record_store.h"
+#include "tender/list_headings.h"
 #include "tender/tender_file.h"
 #include "textwin/grid.h"
 
@@ -13,6 +14,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+
+double lm_browse_cell_width = 0;
 
 namespace
 {
@@ -88,21 +91,11 @@ int read_item(ListNode* node)
     int len = 0;
     const unsigned char* r = current_record(&len);
     take_key(node, it->key, it->n, r);
-    node->rows = 1;
     node->extra = 0;
-    lm_level_code(it->n, it->code, sizeof it->code, 1, 4);
-    it->flags = r[LM_ITEM_FLAGS];
-    it->unit = r[LM_ITEM_UNIT];
-    it->rtl = r[LM_ITEM_RTL] == 1;
-    it->price = lm_get_double(r, LM_ITEM_PRICE);
-    it->quantity = lm_get_double(r, LM_ITEM_QUANTITY);
-    it->description[0] = it->fullStart[0] = 0;
-    if (len > LM_ITEM_DESCRIPTION) {
-        copy_text(r + LM_ITEM_DESCRIPTION, r + len, it->description, LM_BROWSE_DESC_MAX, true);
-        copy_text(r + LM_ITEM_DESCRIPTION, r + len, it->fullStart,
-                  static_cast<int>(sizeof it->fullStart) - 1, false);
-    }
-    node->direction = it->rtl ? 0 : 1;
+    // Descriptions laid out for another character width are wrapped again.
+    lm_item_row_read(r, len, lm_browse_cell_width, &it->row);
+    node->rows = std::clamp(it->row.line_count, 1, static_cast<int>(LM_BROWSE_ROWS_MAX));
+    node->direction = it->row.rtl ? 0 : 1;
     return 0;
 }
 
@@ -141,34 +134,31 @@ void draw_level(ListNode* node, int from, int first, int last)
 
 void draw_item(ListNode* node, int from, int first, int last)
 {
-    if (from < first || from > last || !lm_view->grid)
+    if (!lm_view->grid)
         return;
     auto* it = reinterpret_cast<LmItemNode*>(node);
+    const LmItemRow& row = it->row;
     TLmBaseGrid* g = lm_view->grid;
-    int row = grid_row(from);
-    put_text(g, row, 0, it->code, false);
-    put_text(g, row, 1, it->description, it->rtl);
-    const bool note = it->unit == LM_UNIT_NOTE;
-    put_text(g, row, 2, note ? "" : lm_unit_name(it->unit), LmLanguage != 1);
-    const char* blank = " ";
-    const double q = lm_quantity_value(it->quantity);
-    const double p = lm_price_value(it->price);
-    if (note || std::fabs(q) <= 0.0001)
-        g->setCell(row, 3, blank);
-    else
-        vcgridnumber(g, row, 3, q, lm_tender->picture_quantity, 0);
-    if (note || std::fabs(p) <= 0.0001)
-        g->setCell(row, 4, blank);
-    else
-        vcgridnumber(g, row, 4, p, lm_tender->picture_price, 0);
-    const double amount = lm_item_amount(it->price, it->quantity);
-    if (!note && (it->flags & LM_ITEM_INCLUDED))
-        put_text(g, row, 5, lm_text(3541), LmLanguage != 1);
-    else if (note || (it->flags & LM_ITEM_NO_PRICE) || amount <= 0.0001)
-        g->setCell(row, 5, blank);
-    else
-        vcgridnumber(g, row, 5, amount, lm_tender->picture_amount, 0);
-    g->setRowTextColour(row, lm_item_node_priceable(it) ? QColor() : QColor(Qt::red));
+    LmItemCells cells;
+    lm_item_row_cells(&row, &cells);
+    const QColor colour = row.red ? QColor(Qt::red) : QColor();
+    const bool rtl = LmLanguage != 1;
+    for (int i = 0; i < node->rows; ++i) {
+        const int at = from + i;
+        if (at < first || at > last)
+            continue;
+        const int r = grid_row(at);
+        char line[LM_ITEM_TEXT_MAX + 1];
+        if (lm_item_row_line(&row, i, line, sizeof line) < 0)
+            line[0] = 0;
+        put_text(g, r, 0, i == 0 ? row.code : "", false);
+        put_text(g, r, 1, line, row.rtl);
+        put_text(g, r, 2, i == 0 ? cells.unit : "", rtl);
+        put_text(g, r, 3, i == 0 ? cells.quantity : "", false);
+        put_text(g, r, 4, i == 0 ? cells.price : "", false);
+        put_text(g, r, 5, i == 0 ? cells.amount : "", rtl && (row.flags & LM_ITEM_INCLUDED));
+        g->setRowTextColour(r, colour);
+    }
 }
 
 void clear_rows(int from, int to)
@@ -179,17 +169,13 @@ void clear_rows(int from, int to)
             g->setRowTextColour(grid_row(r), QColor());
 }
 
-const char* const level_headings[] = {"mspt3585", "mspt3586"};
-const char* const item_headings[] = {"mspt3585", "mspt3586", "mspt3587",
-                                     "mspt3588", "mspt3589", "mspt3590"};
-
 const LmGridColumn level_columns[] = {
     {0, 10, 11, GC_STRING1, 0, nullptr, nullptr},
     {12, 71, 60, GC_TEXT, 0, nullptr, nullptr},
 };
 const LmGridColumn item_columns[] = {
     {0, 10, 11, GC_STRING1, 0, nullptr, nullptr},
-    {12, 42, LM_BROWSE_DESC_MAX, GC_TEXT, 0, nullptr, nullptr},
+    {12, 42, LM_ITEM_WRAP_COLUMNS, GC_TEXT, 0, nullptr, nullptr},
     {44, 48, 5, GC_STRING1, 0, nullptr, nullptr},
     {50, 59, 10, GC_REAL, 0, nullptr, nullptr},
     {61, 70, 10, GC_REAL, 0, nullptr, nullptr},
@@ -200,7 +186,7 @@ const LmGridColumn item_columns[] = {
 
 bool lm_item_node_priceable(const LmItemNode* node)
 {
-    return node->unit != LM_UNIT_NOTE && !(node->flags & LM_ITEM_NO_PRICE);
+    return node->row.priceable != 0;
 }
 
 int lm_browse_set_length(int level, const int* used, int usedCount)
@@ -234,19 +220,28 @@ const short* lm_browse_node_numbers(const ListNode* node)
     return reinterpret_cast<const LmLevelNode*>(node)->n;
 }
 
-const LmGridColumn* lm_browse_columns(int level, int* count, const char* const** headings,
-                                      int* headingRows)
+const LmGridColumn* lm_browse_columns(int level, int* count)
 {
-    if (level == 4) {
-        *count = 6;
-        *headings = item_headings;
-        *headingRows = 2;
-        return item_columns;
-    }
-    *count = 2;
-    *headings = level_headings;
+    *count = level == 4 ? 6 : 2;
+    return level == 4 ? item_columns : level_columns;
+}
+
+QStringList lm_browse_headings(int level, int mode, int* headingRows)
+{
+    LmListHeadings h;
+    lm_list_headings(mode, &h);
+    QStringList texts;
     *headingRows = 1;
-    return level_columns;
+    // Level lists show the code and the title under the first two headings.
+    const int count = level == 4 ? h.count : std::min(h.count, 2);
+    for (int c = 0; c < count; ++c) {
+        QByteArray whole;
+        for (int j = 0; j < h.lines[c]; ++j)
+            whole += (j ? "@" : "") + QByteArray(h.text[c][j]);
+        texts << QString::fromLatin1(whole);
+        *headingRows = std::max(*headingRows, h.lines[c]);
+    }
+    return texts;
 }
 
 void lm_browse_draw_line(ListNode* node)

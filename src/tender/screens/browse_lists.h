@@ -3,6 +3,7 @@
 // nodes and the callbacks that read and draw them.
 #pragma once
 #include "records/list_grid.h"
+#include "tender/item_rows.h"
 #include "tender/tender_records.h"
 #include "textwin/grid.h"
 
@@ -10,8 +11,8 @@
 
 enum : int {
     LM_BROWSE_CAPACITY = 60,
-    LM_BROWSE_DESC_MAX = 31, // description columns of an item row
     LM_BROWSE_TITLE_MAX = 63,
+    LM_BROWSE_ROWS_MAX = 8, // grid rows of one item at most
 };
 
 // A level record ("P", "M", "R", "T") as its list holds it.
@@ -30,14 +31,12 @@ struct LmItemNode {
     ListNode head;
     unsigned char key[LM_TENDER_KEY_LEN];
     short n[LM_LEVELS];
-    char code[LM_LEVEL_CODE_MAX];
-    char description[LM_BROWSE_DESC_MAX + 1]; // its first line
-    char fullStart[48];                       // the start of the whole description
-    int rtl;
-    int unit;
-    int flags;
-    double price, quantity;
+    LmItemRow row;
 };
+
+// The width of a character of the lists' grids (descriptions laid out for
+// another are wrapped again).
+extern double lm_browse_cell_width;
 
 // True when the item takes a price (not a note, not flag bit 4).
 bool lm_item_node_priceable(const LmItemNode* node);
@@ -65,8 +64,11 @@ int lm_browse_node_size(int level);
 const short* lm_browse_node_numbers(const ListNode* node);
 
 // Grid columns of a list of `level` (6 for the items, 2 for levels).
-const LmGridColumn* lm_browse_columns(int level, int* count, const char* const** headings,
-                                      int* headingRows);
+const LmGridColumn* lm_browse_columns(int level, int* count);
+
+// The column headings of a list of `level` in list mode `mode`, each whole
+// (lines joined by "@"), and the rows of the heading area.
+QStringList lm_browse_headings(int level, int mode, int* headingRows);
 
 // Draws a node's line into its list's grid (also after a price was written).
 void lm_browse_draw_line(ListNode* node);

@@ -27,7 +27,7 @@ int savedLevel = 0;
 void load_line(ListNode* node, void*)
 {
     auto* it = reinterpret_cast<LmItemNode*>(node);
-    price = it->price;
+    price = it->row.price;
     userlevel = lm_item_node_priceable(it) ? 99 : 9;
 }
 
@@ -39,7 +39,7 @@ int save_price(ListNode* node)
     int rc = lm_item_set_price(it->n, price);
     if (rc != 0)
         return rc;
-    it->price = price;
+    lm_item_row_set_price(&it->row, price);
     lm_browse_draw_line(node);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "shell/state.h"
 #include "shell/texts.h"
 #include "store/record_store.h"
+#include "tender/list_headings.h"
 #include "tender/screens/browse_path.h"
 #include "tender/tender_file.h"
 #include "textwin/cells.h"
@@ -129,22 +130,24 @@ int form_height(int wno)
 void make_grid(int place, int y, int dataRows)
 {
     LmBrowseList& l = B->lists[place];
-    int cols = 0, headRows = 0;
-    const char* const* headings = nullptr;
-    const LmGridColumn* columns = lm_browse_columns(l.level, &cols, &headings, &headRows);
-    l.grid.reset();
+    int cols = 0, headRows = 1;
+    const LmGridColumn* columns = lm_browse_columns(l.level, &cols);
+    const QStringList headings = lm_browse_headings(l.level, B->spec.listMode, &headRows);
     TWdoForm* f = winfo[B->wno].form;
     int rows = headRows + std::max(dataRows, 1);
-    l.grid = std::make_unique<TLmGrid>(f, B->fontDelta, headRows, 1, nullptr, 0, 1, columns,
-                                       headings, rows, cols, 80, 0, B->wno);
+    auto make = [&] {
+        l.grid.reset();
+        l.grid = std::make_unique<TLmGrid>(f, B->fontDelta, headRows, 1, nullptr, 0, 1, columns,
+                                           nullptr, rows, cols, 80, 0, B->wno);
+        l.grid->headingTexts = headings;
+        l.grid->parseHeadings(headings);
+    };
+    make();
     if (dataRows == 0) {
         // As many rows as fit, then the grid made again with them.
         int rh = std::max(1, l.grid->rowHeight(0));
-        int fit = std::max(1, (form_height(B->wno) - y - 8) / rh - headRows);
-        l.grid.reset();
-        rows = headRows + fit;
-        l.grid = std::make_unique<TLmGrid>(f, B->fontDelta, headRows, 1, nullptr, 0, 1, columns,
-                                           headings, rows, cols, 80, 0, B->wno);
+        rows = headRows + std::max(1, (form_height(B->wno) - y - 8) / rh - headRows);
+        make();
     }
     l.grid->move(l.grid->x(), y);
     vcgridshow(l.grid.get());
@@ -319,12 +322,12 @@ void place_window()
 void fit_font()
 {
     TWdoForm* f = winfo[B->wno].form;
-    int cols = 0, headRows = 0;
-    const char* const* headings = nullptr;
-    const LmGridColumn* columns = lm_browse_columns(4, &cols, &headings, &headRows);
+    int cols = 0;
+    const LmGridColumn* columns = lm_browse_columns(4, &cols);
     for (B->fontDelta = 0; B->fontDelta > -4; --B->fontDelta) {
-        TLmGrid probe(f, B->fontDelta, headRows, 1, nullptr, 0, 1, columns, headings, headRows + 1,
-                      cols, 80, 0, B->wno);
+        TLmGrid probe(f, B->fontDelta, 1, 1, nullptr, 0, 1, columns, nullptr, 2, cols, 80, 0,
+                      B->wno);
+        lm_browse_cell_width = probe.cw;
         if (probe.totalWidth + 4 <= f->width())
             break;
     }
@@ -380,21 +383,12 @@ void lm_browse_title_refresh()
 {
     if (!B)
         return;
-    QString title;
-    if (current().level == 4 && lm_view && lm_view->current) {
-        const auto* it = reinterpret_cast<const LmItemNode*>(lm_view->current);
-        QString start = lm_cell_reading_text(it->fullStart);
-        if (start.size() > 40)
-            start = "..." + start.left(40);
-        title = lm_cell_reading_text(it->code) + " " + start;
-    } else {
-        QString name = lm_cell_reading_text(lm_state ? lm_state->tender_name : "");
-        while (name.startsWith(' '))
-            name.remove(0, 1);
-        title = name.trimmed() + " :" +
-                lm_cell_reading_text(lm_state ? lm_state->tender_code : "").trimmed().toUpper() +
-                " " + lm_cell_reading_text(lm_text(1710));
-    }
+    const LmItemRow* row = nullptr;
+    if (current().level == 4 && lm_view && lm_view->current)
+        row = &reinterpret_cast<const LmItemNode*>(lm_view->current)->row;
+    char text[256];
+    lm_browse_title(row, text, sizeof text);
+    const QString title = lm_cell_reading_text(text);
     lmoptpaneltitle(title);
 }
 
@@ -499,6 +493,7 @@ int lm_level_browser(const LmBrowseSpec* spec)
     B = &browser;
     B->spec = *spec;
     B->path = lm_browse_path(lm_curr_file_num);
+    lm_heading_number_refresh();
     B->usedCount = lm_browse_used_levels(spec->deepest, B->used);
     for (int i = 0; i < B->usedCount; ++i) {
         B->lists[i].level = B->used[i];
