@@ -9,8 +9,6 @@
 #include "tender/tender_file.h"
 #include "textwin/keys.h"
 
-int (*lm_browse_totals_window)(const short* n, int list_level) = nullptr;
-
 int lm_browse_tender(const LmMenuEntry* entry)
 {
     (void)entry;

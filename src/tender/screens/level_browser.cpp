@@ -9,6 +9,7 @@
 #include "store/record_store.h"
 #include "tender/list_headings.h"
 #include "tender/screens/browse_path.h"
+#include "tender/screens/totals_window.h"
 #include "tender/tender_file.h"
 #include "textwin/cells.h"
 #include "textwin/celltext.h"
@@ -461,16 +462,12 @@ int lm_browse_cross(int key)
 int lm_browse_totals(int key)
 {
     (void)key;
-    if (!lm_browse_totals_window) {
-        bell();
-        return 0;
-    }
     lm_browse_take_path();
     TLmBaseGrid* g = lm_view ? lm_view->grid : nullptr;
     const int caret = g ? g->showCaret : 0;
     if (g)
         g->showCaret = 0;
-    lm_browse_totals_window(B ? B->path->n : nullptr, lm_browse_current_level());
+    lm_show_totals(B ? B->path->n : nullptr, lm_browse_current_level());
     if (g)
         g->showCaret = static_cast<std::uint8_t>(caret);
     if (B)

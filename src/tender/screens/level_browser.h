@@ -50,8 +50,6 @@ const char* lm_browse_name_above(int level);
 
 // The totals window for the current row's path (F5).
 int lm_browse_totals(int key);
-// The totals window the browser opens (null: F5 only rings the bell).
-extern int (*lm_browse_totals_window)(const short* n, int list_level);
 
 // F8, Shift+F8 and Ctrl+Shift+F8: search, not built yet.
 int lm_browse_search(int key);

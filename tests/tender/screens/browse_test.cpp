@@ -305,3 +305,43 @@ TEST_F(BrowseTest, AFloppyTenderShowsItsNoteWhileALevelListIsCurrent)
 }
 
 } // namespace browse_test
+
+namespace browse_test
+{
+
+// F5 opens the totals window of the current row's path, also on a locked
+// bid, and the list goes on where it was.
+TEST_F(BrowseTest, F5ShowsTheTotalsOfTheCurrentPathAfterAPriceAndOnALockedBid)
+{
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "open");
+        QJsonObject src = small_tender();
+        if (locked) {
+            QJsonObject settings = src["settings"].toObject();
+            settings.insert("lock", 1);
+            src["settings"] = settings;
+        }
+        open(src);
+        messages.clear();
+        scriptAt = 0;
+        actions.clear();
+        std::vector<short> at;
+        script = locked ? std::vector<int>{} : typed("12.5");
+        if (!locked)
+            script.push_back(K_UP);
+        for (int k : {K_F5, K_ENTER})
+            script.push_back(k);
+        script.push_back(act([&] { at = row(); }));
+        lm_browse_tender(nullptr);
+        ASSERT_FALSE(messages.empty());
+        const std::string& totals = messages.back();
+        EXPECT_NE(totals.find("Tender total"), std::string::npos) << totals;
+        // 10 x 2, and 12.50 x 3 once priced.
+        EXPECT_NE(totals.find(locked ? "20.00" : "57.50"), std::string::npos) << totals;
+        EXPECT_EQ(at, locked ? N({1, 1, 1, 0, 2}) : N({1, 1, 1, 0, 1}));
+        lm_close_tender();
+        lm_browse_reset_run();
+    }
+}
+
+} // namespace browse_test
