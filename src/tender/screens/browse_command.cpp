@@ -30,7 +30,7 @@ int lm_browse_tender(const LmMenuEntry* entry)
     spec.helpText = 3527;
     spec.itemHelp = locked ? 3527 : 3537;
     spec.emptyText = locked ? 3536 : 3538;
-    spec.runDeepest = lm_item_list_update;
+    spec.runList = lm_item_list_update;
     lm_level_browser(&spec);
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 
 double lm_browse_cell_width = 0;
+int lm_browse_list_mode = 1;
 
 namespace
 {
@@ -130,6 +131,11 @@ void draw_level(ListNode* node, int from, int first, int last)
     int row = grid_row(from);
     put_text(g, row, 0, l->code, false);
     put_text(g, row, 1, l->title, l->rtl);
+    if (lm_browse_list_mode == 2 && g->colCount_ > 2) {
+        char text[LM_ITEM_CELL_MAX + 1];
+        lm_browse_percent_text(l->discount, text);
+        put_text(g, row, 2, text, false);
+    }
 }
 
 void draw_item(ListNode* node, int from, int first, int last)
@@ -172,6 +178,11 @@ void clear_rows(int from, int to)
 const LmGridColumn level_columns[] = {
     {0, 10, 11, GC_STRING1, 0, nullptr, nullptr},
     {12, 71, 60, GC_TEXT, 0, nullptr, nullptr},
+};
+const LmGridColumn discount_columns[] = {
+    {0, 10, 11, GC_STRING1, 0, nullptr, nullptr},
+    {12, 61, 50, GC_TEXT, 0, nullptr, nullptr},
+    {63, 72, 10, GC_REAL, 0, nullptr, nullptr},
 };
 const LmGridColumn item_columns[] = {
     {0, 10, 11, GC_STRING1, 0, nullptr, nullptr},
@@ -222,8 +233,25 @@ const short* lm_browse_node_numbers(const ListNode* node)
 
 const LmGridColumn* lm_browse_columns(int level, int* count)
 {
-    *count = level == 4 ? 6 : 2;
-    return level == 4 ? item_columns : level_columns;
+    if (level == 4) {
+        *count = 6;
+        return item_columns;
+    }
+    if (lm_browse_list_mode == 2) {
+        *count = 3;
+        return discount_columns;
+    }
+    *count = 2;
+    return level_columns;
+}
+
+void lm_browse_percent_text(double percent, char* out)
+{
+    out[0] = 0;
+    if (std::fabs(percent) < 0.001)
+        return;
+    lm_item_picture_text(percent, "-###.##", out);
+    std::strcat(out, "%");
 }
 
 QStringList lm_browse_headings(int level, int mode, int* headingRows)
@@ -232,9 +260,13 @@ QStringList lm_browse_headings(int level, int mode, int* headingRows)
     lm_list_headings(mode, &h);
     QStringList texts;
     *headingRows = 1;
-    // Level lists show the code and the title under the first two headings.
-    const int count = level == 4 ? h.count : std::min(h.count, 2);
-    for (int c = 0; c < count; ++c) {
+    // Level lists show the code and the title under the first two
+    // headings; the discount lists their discount under the fourth.
+    static const int items[] = {0, 1, 2, 3, 4, 5}, discounts[] = {0, 1, 3};
+    const int* which = level == 4 ? items : discounts;
+    const int count = level == 4 ? h.count : std::min(h.count, mode == 2 ? 3 : 2);
+    for (int i = 0; i < count; ++i) {
+        const int c = which[i];
         QByteArray whole;
         for (int j = 0; j < h.lines[c]; ++j)
             whole += (j ? "@" : "") + QByteArray(h.text[c][j]);

@@ -38,6 +38,13 @@ struct LmItemNode {
 // another are wrapped again).
 extern double lm_browse_cell_width;
 
+// The list mode of the running browser (1 prices, 2 level discounts).
+extern int lm_browse_list_mode;
+
+// A level discount as its cell shows it: the value and "%", blank below
+// 0.001; out holds LM_ITEM_CELL_MAX + 1 bytes.
+void lm_browse_percent_text(double percent, char* out);
+
 // True when the item takes a price (not a note, not flag bit 4).
 bool lm_item_node_priceable(const LmItemNode* node);
 

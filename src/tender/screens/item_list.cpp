@@ -78,10 +78,12 @@ const int endKeys[] = {K_DOWN, K_UP, K_PGDN, K_PGUP, K_ESC, 0};
 
 int lm_item_list_update(LmBrowseList* l)
 {
+    if (l->level != 4)
+        return 0;
     GetTable* table =
         lmaget(nullptr, l->view.wno, 0, PRICE_COLUMN, &price, lm_tender->picture_price, nullptr,
-               nullptr, nullptr, VC_DEFAULT, VC_DEFAULT, VC_DEFAULT, GF_REAL | PRICE_LEVEL, nullptr,
-               nullptr, nullptr, nullptr);
+               nullptr, nullptr, VC_DEFAULT, VC_DEFAULT, VC_DEFAULT,
+               GF_REAL | GF_CLEARFIRST | PRICE_LEVEL, nullptr, nullptr, nullptr, nullptr);
     if (!table)
         return LM_BROWSE_UP;
     ListMode mode{};

@@ -211,7 +211,11 @@ void status_help(int text)
 
 void show_help()
 {
-    status_help(current().level == 4 ? B->spec.itemHelp : B->spec.helpText);
+    TWdoForm* m = VcMainWdo && wisopen(VcMainWdo) ? winfo[VcMainWdo].form : nullptr;
+    if (current().level != 4 && B->spec.helpLine && m && m->StatusBar)
+        lmstatustext(m->StatusBar, 3, B->spec.helpLine);
+    else
+        status_help(current().level == 4 ? B->spec.itemHelp : B->spec.helpText);
 }
 
 // One line at row 20, column 0, as wide as the text and one more; the key
@@ -491,6 +495,7 @@ int lm_level_browser(const LmBrowseSpec* spec)
     B->spec = *spec;
     B->path = lm_browse_path(lm_curr_file_num);
     lm_heading_number_refresh();
+    lm_browse_list_mode = spec->listMode;
     B->usedCount = lm_browse_used_levels(spec->deepest, B->used);
     for (int i = 0; i < B->usedCount; ++i) {
         B->lists[i].level = B->used[i];
@@ -537,10 +542,10 @@ int lm_level_browser(const LmBrowseSpec* spec)
         if (!l.list.first) {
             empty_message();
             r = LM_BROWSE_UP;
-        } else if (l.level == B->spec.deepest && B->spec.runDeepest && !B->spec.locked) {
-            r = B->spec.runDeepest(&l);
         } else {
-            r = read_list();
+            r = !B->spec.locked && B->spec.runList ? B->spec.runList(&l) : 0;
+            if (r == 0)
+                r = read_list();
         }
         if (l.list.first)
             lm_browse_take_path();

@@ -12,9 +12,11 @@ struct LmBrowseSpec {
     int helpText;   // help line while a level list is current
     int itemHelp;   // help line while the item list is current
     int emptyText;  // message of an empty item list (level name after it)
-    // Runs the current list when it is the deepest one and editable; returns
-    // LM_BROWSE_UP, LM_BROWSE_END (null: read by the browser's own loop).
-    int (*runDeepest)(LmBrowseList* list);
+    // Runs the current list of an unlocked bid when the command edits it;
+    // LM_BROWSE_UP, LM_BROWSE_DOWN or LM_BROWSE_END, or 0 when the list is
+    // read by the browser's own loop (null: every list is).
+    int (*runList)(LmBrowseList* list);
+    const char* helpLine; // help line of the level lists, instead of helpText
 };
 
 // What ends one list's run.

@@ -2,12 +2,15 @@
 #include "tender/screens/screens.h"
 
 #include "tender/screens/browse_command.h"
+#include "tender/screens/discount_list.h"
 
 LmMenuRoutine lm_tender_command(int command)
 {
     switch (command) {
     case 1:
         return lm_browse_tender;
+    case 2:
+        return lm_level_discounts;
     default:
         return nullptr;
     }
