@@ -21,6 +21,13 @@ namespace
 
 const QColor aqua(0, 255, 255);
 
+// Grid rows a field's cell takes: a text block its rows, any other field
+// its one row (its width is characters, not rows).
+int marked_rows(const GetField* f)
+{
+    return f->type >= GT_TEXTBLOCK ? std::max(1, f->dispWidth) : 1;
+}
+
 // Whether a field met on the way to a target must be stopped at.
 bool stop_on_the_way(GetTable* table, GetField* f)
 {
@@ -85,13 +92,6 @@ int read_choice(GetTable* table, GetField* f, int* key)
         f->control->show();
     *key = k;
     return typing ? 1 : 0;
-}
-
-// Grid rows a field covers: a text block one per line; any other field
-// only its own cell (its display width counts characters).
-int cell_rows(const GetField* f)
-{
-    return f->type == GT_TEXTBLOCK ? std::max(1, f->dispWidth) : 1;
 }
 
 int run_editor(GetTable* table, GetField* f, int start)
@@ -208,7 +208,7 @@ int readfield(GetTable* table, GetField* f)
             memo->show();
         } else if (grid) {
             savedState = grid->cellState(f->row, f->col);
-            vcgridstate(grid, f->row, f->row + cell_rows(f) - 1, f->col, f->col, GS_EDIT);
+            vcgridstate(grid, f->row, f->row + marked_rows(f) - 1, f->col, f->col, GS_EDIT);
             highlighted = true;
             grid->viewport()->update();
         }
@@ -243,7 +243,7 @@ int readfield(GetTable* table, GetField* f)
         memo->setBackground(saved);
     if (highlighted) {
         // A cell that was being edited comes back as a line cell.
-        vcgridstate(grid, f->row, f->row + cell_rows(f) - 1, f->col, f->col,
+        vcgridstate(grid, f->row, f->row + marked_rows(f) - 1, f->col, f->col,
                     savedState == GS_EDIT ? GS_LINE : savedState);
         grid->viewport()->update();
     }

@@ -488,11 +488,14 @@ int lm_line_edit(GetTable* table, int* endKey)
         if (v->grid) {
             f->control = v->grid;
             f->row = row;
-            f->col = count > v->grid->colCount_ ? 0 : i;
+            f->col = lm_mode->fieldColumns        ? lm_mode->fieldColumns[i]
+                     : count > v->grid->colCount_ ? 0
+                                                  : i;
         }
         if (lm_mode->vars && lm_mode->vars[i])
             f->var = lm_mode->vars[i];
-        if (i == v->currentColumn && fieldcanedit(f))
+        const int column = lm_mode->fieldColumns ? lm_mode->fieldColumns[i] : i;
+        if (column == v->currentColumn && fieldcanedit(f))
             table->start = f;
     }
     LmKbFunc savedFilter = setkbfunc(line_filter);
@@ -542,7 +545,7 @@ int lm_line_edit(GetTable* table, int* endKey)
         int col = 0;
         for (GetField* f = table->first; f; f = f->next, ++col)
             if (f == lastField)
-                v->currentColumn = col;
+                v->currentColumn = lm_mode->fieldColumns ? lm_mode->fieldColumns[col] : col;
         if (leftPastLast && *endKey == K_DOWN)
             v->currentColumn = 0;
         break;

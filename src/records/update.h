@@ -20,11 +20,12 @@ struct ListMode {
     int flags;
     int msgWno;
     int wno;
-    ListNode* current;     // the node being written
-    void** vars;           // the line's column variables, one per field
-    GetTable* table;       // the line's fields, one per column, in column order
-    void* file;            // passed to buildRecord
-    unsigned char* record; // where buildRecord puts the record to write
+    ListNode* current;       // the node being written
+    void** vars;             // the line's column variables, one per field
+    GetTable* table;         // the line's fields, one per column, in column order
+    const int* fieldColumns; // grid column of each field (null: one field per column)
+    void* file;              // passed to buildRecord
+    unsigned char* record;   // where buildRecord puts the record to write
     char searchValue[80];
     int searchColumn;
     void (*copyNode)(ListNode* from, ListNode* to);

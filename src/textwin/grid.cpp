@@ -382,6 +382,10 @@ void TVcCustomGrid::drawCell(QPainter* p, int row, int col, const QRect& rect)
             font.setBold(markStyle & GST_BOLD);
             font.setItalic(markStyle & GST_ITALIC);
         }
+        // A row the screen coloured keeps its colour in every state.
+        if (!heading && !handled && row < static_cast<int>(rowTextColour.size()) &&
+            rowTextColour[static_cast<std::size_t>(row)].isValid())
+            colour = rowTextColour[static_cast<std::size_t>(row)];
         {
             const QByteArray& styles = cellStyles(row, col);
             const char* sty =
@@ -624,6 +628,18 @@ TLmBaseGrid::TLmBaseGrid(QWidget* parent, int fontDelta, int headRows, int fixed
 }
 
 TLmBaseGrid::~TLmBaseGrid() = default;
+
+void TVcCustomGrid::setRowTextColour(int row, const QColor& colour)
+{
+    if (row < 0 || row >= rowCount_)
+        return;
+    if (rowTextColour.size() < static_cast<std::size_t>(rowCount_))
+        rowTextColour.resize(static_cast<std::size_t>(rowCount_));
+    if (rowTextColour[static_cast<std::size_t>(row)] == colour)
+        return;
+    rowTextColour[static_cast<std::size_t>(row)] = colour;
+    viewport()->update();
+}
 
 bool TLmBaseGrid::rowBlank(int row) const
 {

@@ -78,6 +78,9 @@ class TVcCustomGrid : public QTableWidget
     std::vector<std::uint8_t> headVLine;
     std::vector<std::uint8_t> headHLine;
     std::vector<std::int32_t> state; // per cell
+    // Text colour of a whole data row (invalid: the colours of its state).
+    std::vector<QColor> rowTextColour;
+    void setRowTextColour(int row, const QColor& colour);
     std::uint8_t showCaret = 1;
     QColor lineColour, fieldColour, markColour, fixedColour, fixedTextColour, gridColour;
     int markStyle = 0; // GST_BOLD | GST_ITALIC

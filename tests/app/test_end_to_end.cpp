@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -72,7 +73,7 @@ TEST(EndToEnd, EnglishEditionOpensTheDemoAndShowsTheMainWindow)
                         "\n"
                         "snapshot main.txt\n"
                         "screenshot main.png\n"
-                        "keys Esc\n");
+                        "keys Shift+Esc\n");
     ASSERT_EQ(r.code, 0) << show(r);
     QString opening = r.file("opening.txt");
     EXPECT_TRUE(opening.contains("[Open tender]")) << opening.toStdString();
@@ -81,9 +82,8 @@ TEST(EndToEnd, EnglishEditionOpensTheDemoAndShowsTheMainWindow)
         main.startsWith("=== window 1: KG-17/2026 New two-classroom kindergarten : Pricora\n"))
         << main.toStdString();
     EXPECT_TRUE(main.contains("Issuer: Migdal HaZayit Local Council")) << main.toStdString();
-    // Command 1 starts at once; until its screen exists it says so.
-    EXPECT_TRUE(main.contains("=== window 2: Pricora\nBill of quantities\nThis command is not "
-                              "available in this build."))
+    // Command 1 starts at once: the bill of quantities on its first unpriced item.
+    EXPECT_TRUE(main.contains("01.01.01.010 | Clearing the site of | m2 | 1,150.00"))
         << main.toStdString();
     QImage shot(dir + "/main.png");
     EXPECT_FALSE(shot.isNull());
@@ -95,7 +95,7 @@ TEST(EndToEnd, HebrewEditionOpensTheDemoAndShowsTheMainWindow)
 {
     QString dir = new_dir();
     QString t = make(dir, "demo", demo(true));
-    Outcome r = run(true, dir, "open " + t + ".lrm\nsnapshot main.txt\nkeys Esc\n");
+    Outcome r = run(true, dir, "open " + t + ".lrm\nsnapshot main.txt\nkeys Shift+Esc\n");
     ASSERT_EQ(r.code, 0) << show(r);
     QString main = r.file("main.txt");
     EXPECT_TRUE(main.startsWith(QString::fromUtf8("=== window 1: KG-17/2026 ")))
@@ -286,7 +286,7 @@ TEST(EndToEnd, ClickStartsCommandsAsTheMouseDoes)
                         "snapshot summary.txt\n"
                         "keys Enter\n"
                         "snapshot back.txt\n"
-                        "click Enter OK\n");
+                        "keys Shift+Esc\n");
     ASSERT_EQ(r.code, 0) << show(r);
     QString opening = r.file("opening.txt");
     // No menu bar and no live command before a tender is open; Enter opens.
@@ -297,10 +297,12 @@ TEST(EndToEnd, ClickStartsCommandsAsTheMouseDoes)
         << r.file("menu.txt").toStdString();
     EXPECT_TRUE(r.file("summary.txt").contains("Summary and totals\nThis command is not available"))
         << r.file("summary.txt").toStdString();
-    EXPECT_TRUE(r.file("back.txt").contains("Bill of quantities\nThis command is not available"))
+    // The default command comes back: the bill of quantities from its first level.
+    EXPECT_TRUE(r.file("back.txt").contains("01 | Earthworks")) << r.file("back.txt").toStdString();
+    EXPECT_FALSE(r.file("back.txt").contains("This command is not available"))
         << r.file("back.txt").toStdString();
     // The title row shows the open tender.
-    EXPECT_TRUE(r.file("back.txt").contains("KG-17/2026  New two-classroom kindergarten"))
+    EXPECT_TRUE(r.file("back.txt").contains("New two-classroom kindergarten : KG-17/2026  Pricing"))
         << r.file("back.txt").toStdString();
 }
 
@@ -343,11 +345,17 @@ TEST(EndToEnd, HebrewSnapshotReadsAsTheScreen)
 {
     QString dir = new_dir();
     QString t = make(dir, "demo", demo(true));
-    Outcome r = run(true, dir, "open " + t + "\nsnapshot main.txt\nkeys Esc\n");
+    // A command without its screen yet shows a message window over the
+    // bill of quantities.
+    Outcome r =
+        run(true, dir,
+            "open " + t + QString::fromUtf8("\nclick ריכוז\nsnapshot main.txt\nkeys Enter\n") +
+                "keys Shift+Esc\n");
     ASSERT_EQ(r.code, 0) << show(r);
     QString main = r.file("main.txt");
     // A message window is titled as its title bar is.
-    EXPECT_TRUE(main.contains(QString::fromUtf8("=== window 2: פריקורה\n"))) << main.toStdString();
+    EXPECT_TRUE(main.contains(QRegularExpression(QString::fromUtf8("=== window \\d+: פריקורה\n"))))
+        << main.toStdString();
     // The status fields as a reader meets them from the right edge: "ready"
     // first (the last field, which the right-to-left bar lays out last from
     // the left), then the tender's line.
