@@ -341,15 +341,14 @@ TEST_F(ItemRows, TitlePanelInBothEditions)
     s.description = "Short\x10text";
     ASSERT_EQ(read(s), 0);
     lm_browse_title(&row, title, sizeof title);
-    EXPECT_STREQ(title, "Road works : RW-12A  Pricing   04.12.007  Short text");
+    EXPECT_STREQ(title, "04.12.007  Short text");
 
     s.description = std::string(40, 'a') + "b";
     ASSERT_EQ(read(s), 0);
     lm_browse_title(&row, title, sizeof title);
-    EXPECT_EQ(std::string(title),
-              "Road works : RW-12A  Pricing   04.12.007  ..." + std::string(40, 'a'));
+    EXPECT_EQ(std::string(title), "04.12.007  ..." + std::string(40, 'a'));
     char small[8];
-    lm_browse_title(&row, small, sizeof small);
+    lm_browse_title(nullptr, small, sizeof small);
     EXPECT_STREQ(small, "Road wo");
 
     // Right-to-left: stored visual, reading order as the parts above.
@@ -357,8 +356,10 @@ TEST_F(ItemRows, TitlePanelInBothEditions)
     s.description = "Short";
     ASSERT_EQ(read(s), 0);
     lm_browse_title(&row, title, sizeof title);
+    EXPECT_EQ(lm_dos_to_display(title, -1, LM_DIR_RTL).toStdString(), "04.12.007  Short");
+    lm_browse_title(nullptr, title, sizeof title);
     EXPECT_EQ(lm_dos_to_display(title, -1, LM_DIR_RTL).toStdString(),
-              "Road works : RW-12A  Pricing   04.12.007  Short");
+              "Road works : RW-12A  Pricing");
 }
 
 // Records of every length with bytes of every kind: whatever the file holds,
