@@ -93,14 +93,15 @@ TEST(DiscountsEndToEnd, LinesTypedInTheCommandAreInTheFile)
         QString t = make_demo(dir, hebrew);
         // The command starts from its menu entry over whatever command runs;
         // the first line keeps the default label, the second gets one typed.
-        // Exit from the menu ends the program whatever runs then.
+        // Exit from the menu ends the program whatever runs then, after the
+        // reminder that the bid was not submitted.
         QString script = "open " + t + ".lrm\n" + "click " + catalogue_text(hebrew, 1801) + "\n" +
                          "click " + catalogue_text(hebrew, 1805) + "\n" +
                          "snapshot screen.txt\n"
                          "keys Enter \"7\" Enter \"Volume\" Enter \"3.5\" Ctrl+Enter\n"
                          "click " +
                          catalogue_text(hebrew, 1801) + "\n" + "click " +
-                         catalogue_text(hebrew, 1811) + "\n";
+                         catalogue_text(hebrew, 1811) + "\n" + "keys Enter\n";
         Outcome r = run(hebrew, dir, script);
         ASSERT_EQ(r.code, 0) << show(r).toStdString();
         QString screen = r.file("screen.txt");
@@ -129,7 +130,7 @@ TEST(DiscountsEndToEnd, AnotherCommandChosenMeanwhileEndsTheScreenWithoutItsEdit
                      "click " + catalogue_text(false, 1818) + "\n" + "click " +
                      catalogue_text(false, 1819) + "\n" + "snapshot other.txt\n" + "click " +
                      catalogue_text(false, 1801) + "\n" + "click " + catalogue_text(false, 1811) +
-                     "\n";
+                     "\n" + "keys Enter\n";
     Outcome r = run(false, dir, script);
     ASSERT_EQ(r.code, 0) << show(r).toStdString();
     QString other = r.file("other.txt");
@@ -151,7 +152,7 @@ TEST(DiscountsEndToEnd, LockedBidSwitchingAwayAtTheLockedMessageOpensNoScreen)
                      "click " + catalogue_text(false, 1818) + "\n" + "click " +
                      catalogue_text(false, 1819) + "\n" + "snapshot other.txt\n" + "click " +
                      catalogue_text(false, 1801) + "\n" + "click " + catalogue_text(false, 1811) +
-                     "\n";
+                     "\n" + "keys Enter\n";
     Outcome r = run(false, dir, script);
     ASSERT_EQ(r.code, 0) << show(r).toStdString();
     QString locked = r.file("locked.txt");
