@@ -100,7 +100,8 @@ TEST(DiscountsEndToEnd, LinesTypedInTheCommandAreInTheFile)
                          "keys Enter \"7\" Enter \"Volume\" Enter \"3.5\" Ctrl+Enter\n"
                          "click " +
                          catalogue_text(hebrew, 1801) + "\n" + "click " +
-                         catalogue_text(hebrew, 1811) + "\n";
+                         catalogue_text(hebrew, 1811) + "\n" +
+                         "keys Enter\n"; // the reminder at exit
         Outcome r = run(hebrew, dir, script);
         ASSERT_EQ(r.code, 0) << show(r).toStdString();
         QString screen = r.file("screen.txt");
@@ -129,7 +130,7 @@ TEST(DiscountsEndToEnd, AnotherCommandChosenMeanwhileEndsTheScreenWithoutItsEdit
                      "click " + catalogue_text(false, 1818) + "\n" + "click " +
                      catalogue_text(false, 1819) + "\n" + "snapshot other.txt\n" + "click " +
                      catalogue_text(false, 1801) + "\n" + "click " + catalogue_text(false, 1811) +
-                     "\n";
+                     "\n" + "keys Enter\n"; // the reminder at exit
     Outcome r = run(false, dir, script);
     ASSERT_EQ(r.code, 0) << show(r).toStdString();
     QString other = r.file("other.txt");
@@ -151,7 +152,7 @@ TEST(DiscountsEndToEnd, LockedBidSwitchingAwayAtTheLockedMessageOpensNoScreen)
                      "click " + catalogue_text(false, 1818) + "\n" + "click " +
                      catalogue_text(false, 1819) + "\n" + "snapshot other.txt\n" + "click " +
                      catalogue_text(false, 1801) + "\n" + "click " + catalogue_text(false, 1811) +
-                     "\n";
+                     "\n" + "keys Enter\n"; // the reminder at exit
     Outcome r = run(false, dir, script);
     ASSERT_EQ(r.code, 0) << show(r).toStdString();
     QString locked = r.file("locked.txt");
