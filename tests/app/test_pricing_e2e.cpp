@@ -107,7 +107,8 @@ TEST(PricingEndToEnd, APriceTypedOnTheFirstUnpricedItemIsInTheFile)
                             "snapshot start.txt\n"
                             "keys \"12.5\" Enter\n"
                             "snapshot priced.txt\n"
-                            "keys Shift+Esc\n");
+                            "keys Shift+Esc\n"
+                            "keys Enter\n"); // the reminder at exit
         ASSERT_EQ(r.code, 0) << show(r);
         QString start = r.file("start.txt");
         // The lists of the levels above stay on their rows; the items under
@@ -139,7 +140,8 @@ TEST(PricingEndToEnd, EnglishScreenShowsTheLevelsAboveAndTheItems)
                         "snapshot sections.txt\n"
                         "keys Esc Esc\n"
                         "snapshot chapters.txt\n"
-                        "keys Esc\n");
+                        "keys Esc\n"
+                        "keys Enter\n"); // the reminder at exit
     ASSERT_EQ(r.code, 0) << show(r);
     QString items = r.file("items.txt");
     for (const char* line :
@@ -169,7 +171,8 @@ TEST(PricingEndToEnd, ThePathIsKeptWhenTheCommandStartsAgainFromItsMenuEntry)
                         "snapshot again.txt\n"
                         "keys Enter Enter Enter\n"
                         "snapshot items.txt\n"
-                        "keys Shift+Esc\n");
+                        "keys Shift+Esc\n"
+                        "keys Enter\n"); // the reminder at exit
     ASSERT_EQ(r.code, 0) << show(r);
     QString again = r.file("again.txt");
     EXPECT_TRUE(again.contains("01 | Earthworks")) << again.toStdString();

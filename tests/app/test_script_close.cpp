@@ -25,7 +25,8 @@ TEST(ScriptClose, TitleBarCloseEndsTheProgram)
                 dir + "/demo"});
     ASSERT_TRUE(tool.waitForFinished(30000));
     ASSERT_EQ(tool.exitCode(), 0);
-    r = apptest::run(false, dir, "open " + dir + "/demo\nclose\n");
+    // With a tender open the reminder at exit waits for its key.
+    r = apptest::run(false, dir, "open " + dir + "/demo\nclose\nkeys Enter\n");
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
 }
 

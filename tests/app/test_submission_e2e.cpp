@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 #if defined(PRICORA_EXE) && defined(PRICORAH_EXE) && defined(TENDER_TOOL)
@@ -69,6 +70,11 @@ const Edition editions[] = {
     {true, "הגשה", "הגשת ההצעה או שחרורה", "תמחור", "יציאה", "מכרז מס' 017 - הגשה מס' 1",
      "להגיש את ההצעה עכשיו? יש להקיש 9 לאישור.", "ההצעה הוגשה.", "ההצעה שהוגשה עדיין לא הודפסה!"},
 };
+
+void PrintTo(const Edition& e, std::ostream* os)
+{
+    *os << (e.hebrew ? "Hebrew" : "English");
+}
 
 class SubmissionEndToEnd : public ::testing::TestWithParam<Edition>
 {
