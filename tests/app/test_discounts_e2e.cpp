@@ -114,8 +114,9 @@ TEST(DiscountsEndToEnd, LinesTypedInTheCommandAreInTheFile)
         EXPECT_DOUBLE_EQ(lines[0].toObject().value("percent").toDouble(), 7);
         EXPECT_EQ(lines[1].toObject().value("label").toString().trimmed(), "Volume");
         EXPECT_DOUBLE_EQ(lines[1].toObject().value("percent").toDouble(), 3.5);
-        if (lines.size() > 2)
+        if (lines.size() > 2) {
             EXPECT_EQ(lines[2].toObject().value("percent").toDouble(), 0);
+        }
     }
 }
 
