@@ -158,6 +158,29 @@ void lm_bidder_from_status(const LmBidStatus* st, LmBidder* out)
     std::snprintf(out->third, sizeof out->third, "%s", st->third);
 }
 
+int lm_bid_last_bidder(const LmBidStatus* st, LmBidder* out)
+{
+    std::memset(out, 0, sizeof *out);
+    if (st->found) {
+        lm_bidder_from_status(st, out);
+        return 0;
+    }
+    if (st->count < 1 || st->count > 255)
+        return 0;
+    std::vector<unsigned char> b;
+    int rc = lm_tender_read(LM_KIND_SUBMISSION, st->count, nullptr, &b, LM_SUB_LEN);
+    if (rc == LM_ERR_NOT_FOUND)
+        return 0;
+    if (rc != 0)
+        return LM_TENDER_READ_FAILED;
+    LmBidStatus last = *st;
+    lm_get_text(b.data(), LM_SUB_NAME, LM_SUB_NAME_LEN, last.name, false);
+    lm_get_text(b.data(), LM_SUB_IDENTITY, LM_SUB_IDENTITY_LEN, last.identity, false);
+    lm_get_text(b.data(), LM_SUB_THIRD, LM_SUB_THIRD_LEN, last.third, false);
+    lm_bidder_from_status(&last, out);
+    return 0;
+}
+
 void lm_bid_confirmation(const LmBid* bid, LmBidConfirmation* out)
 {
     *out = {};

@@ -56,6 +56,12 @@ void lm_bidder_name_store(const char* typed, char out[26]);
 // as the details window starts with.
 void lm_bidder_from_status(const LmBidStatus* st, LmBidder* out);
 
+// The details of the last submission made, also after it was released, as
+// the details window offers them again: from record B of the status when
+// it was read, else from record B numbered by the submission count; empty
+// when there is none. 0 or LM_TENDER_READ_FAILED (out empty).
+int lm_bid_last_bidder(const LmBidStatus* st, LmBidder* out);
+
 // ---- the bid computation ----------------------------------------------------
 
 struct LmBid {

@@ -189,8 +189,9 @@ bool read_details(int number, const LmBidStatus& st, LmBidder* who)
     atpop();
     const int edge = label_edge(f, labels, 3);
 
+    // A bid released for a change is submitted again by the same bidder.
     LmBidder prev;
-    lm_bidder_from_status(&st, &prev);
+    lm_bid_last_bidder(&st, &prev);
     // The editors work on values as long as their pictures; the right-to-left
     // field holds its text at the right end.
     char name[26], identity[11], third[9];

@@ -297,12 +297,23 @@ TEST_P(SubmissionScreens, ReleaseKeepsRecordBAndTheNextSubmissionTakesNumber2)
     EXPECT_FALSE(read(LM_KIND_SUBMISSION, 1).empty());
     EXPECT_EQ(lm_bid_locked(), 0);
     screens.clear();
-    run(4, details("Second", "99", "") + "9\r");
+    // The released bid's bidder is offered again: Enter takes each detail.
+    run(4, "\r\r\r9\r");
     EXPECT_TRUE(seen(lm_line_join({lm_text(1780), "012", lm_text(1781), "2"}))) << all_screens();
     EXPECT_EQ(k1(LM_SET_SUBMISSION_COUNT), 2);
     EXPECT_EQ(k1(LM_SET_CURRENT_SUBMISSION), 2);
     EXPECT_FALSE(read(LM_KIND_SUBMISSION, 1).empty());
-    EXPECT_FALSE(read(LM_KIND_SUBMISSION, 2).empty());
+    // Stored as the first submission stored them.
+    std::vector<unsigned char> b1 = read(LM_KIND_SUBMISSION, 1), b2 = read(LM_KIND_SUBMISSION, 2);
+    ASSERT_GE(b2.size(), static_cast<std::size_t>(LM_SUB_LEN));
+    ASSERT_GE(b1.size(), static_cast<std::size_t>(LM_SUB_LEN));
+    char name[LM_SUB_NAME_LEN + 1], first[LM_SUB_NAME_LEN + 1], identity[LM_SUB_IDENTITY_LEN + 1];
+    lm_get_text(b2.data(), LM_SUB_NAME, LM_SUB_NAME_LEN, name, false);
+    lm_get_text(b1.data(), LM_SUB_NAME, LM_SUB_NAME_LEN, first, false);
+    lm_get_text(b2.data(), LM_SUB_IDENTITY, LM_SUB_IDENTITY_LEN, identity, false);
+    EXPECT_EQ(QByteArray(name).trimmed(), QByteArray(first).trimmed());
+    EXPECT_TRUE(QByteArray(name).contains("Old")) << name;
+    EXPECT_EQ(QByteArray(identity).trimmed(), "123456789");
 }
 
 TEST_P(SubmissionScreens, NinetyNineSubmissionsAreRefusedWithNothingWritten)
