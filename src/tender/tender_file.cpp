@@ -30,9 +30,7 @@ const LmErrorTable tender_error_table = {tender_errors, 3, tender_categories, 2}
 
 [[noreturn]] void tender_fatal(unsigned line, int number)
 {
-    lm_register_error_table(&tender_error_table);
-    lm_fatal(lm_place("czfil", line), number, LM_FATAL_OWN_TABLE);
-    std::abort(); // lm_fatal ends the program without LM_FATAL_CONTINUE
+    lm_tender_error("czfil", line, number);
 }
 
 // The one place the display code turns from the stored form into the form
@@ -210,6 +208,13 @@ bool make_writable(const QString& file)
 }
 
 } // namespace
+
+void lm_tender_error(const char* source, unsigned line, int number)
+{
+    lm_register_error_table(&tender_error_table);
+    lm_fatal(lm_place(source, line), number, LM_FATAL_OWN_TABLE);
+    std::abort(); // lm_fatal ends the program without LM_FATAL_CONTINUE
+}
 
 LmTenderInfo* lm_tender = &tender_info;
 lm_file_desc lm_tender_desc = {-1, -1,     fixed_buffer, &lm_tender_record, LM_DESC_VARIABLE,

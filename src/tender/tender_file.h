@@ -85,6 +85,11 @@ void lm_open_tender(const char* path);
 // failure shows the message and ends the program with exit code 0.
 int lm_check_size(int at_open);
 
+// Tender error `number` (1 and 2: the file cannot be opened or read; 3:
+// damage met in a record) at "<source> (<line>)", through the tender's own
+// error table; the program ends with exit code -99.
+[[noreturn]] void lm_tender_error(const char* source, unsigned line, int number);
+
 // Closes the tender pair (file definition 0).
 void lm_close_tender();
 

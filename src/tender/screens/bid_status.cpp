@@ -4,6 +4,7 @@
 #include "shell/texts.h"
 #include "tender/screens/submission_screens.h"
 #include "tender/submission.h"
+#include "tender/tender_file.h"
 #include "textwin/cells.h"
 #include "textwin/msgwin.h"
 #include "textwin/wdoform.h"
@@ -34,7 +35,7 @@ int lm_bid_status(const LmMenuEntry*)
     if (rc == LM_TENDER_NO_SETTINGS)
         lm_fatal(lm_place("zpt0", 1228), 3, 0);
     if (rc == LM_TENDER_READ_FAILED)
-        lm_submission_tender_error(3, 1228);
+        lm_tender_error("zpt0", 1228, 3);
     // Kept alive until the window has its labels.
     std::vector<std::string> texts;
     texts.reserve(10);

@@ -23,7 +23,3 @@ std::string lm_line_join(std::initializer_list<std::string> pieces);
 
 // Centres the title of a message window over the width its texts gave it.
 void lm_title_centred(int wno);
-
-// Tender error `number` (the tender error table) at lm_place("zpt0", line);
-// the program ends.
-[[noreturn]] void lm_submission_tender_error(int number, unsigned line);

@@ -32,10 +32,6 @@ namespace
 
 enum : int { KEY_CONFIRM = '9', VK_CONFIRM = 0x39 };
 
-const LmErrorEntry tender_errors[] = {{1, 3547}, {1, 3548}, {2, 3549}};
-const int tender_categories[] = {3545, 3546};
-const LmErrorTable tender_error_table = {tender_errors, 3, tender_categories, 2};
-
 TWdoForm* main_form()
 {
     return VcMainWdo && wisopen(VcMainWdo) ? winfo[VcMainWdo].form : nullptr;
@@ -135,7 +131,7 @@ void read_status(LmBidStatus* st)
     if (rc == LM_TENDER_NO_SETTINGS)
         lm_fatal(lm_place("zpt0", 1228), 3, 0);
     if (rc == LM_TENDER_READ_FAILED)
-        lm_submission_tender_error(3, 1228);
+        lm_tender_error("zpt0", 1228, 3);
 }
 
 // ---- bidder details ------------------------------------------------------------
@@ -255,9 +251,9 @@ bool compute(int second, int number, LmBid* bid)
     lm_tender_ui()->wait_cursor(0);
     erasew(second);
     if (rc == LM_TENDER_NO_ITEMS)
-        lm_submission_tender_error(2, 658);
+        lm_tender_error("zpt0", 658, 2);
     if (rc == LM_TENDER_READ_FAILED)
-        lm_submission_tender_error(3, 717);
+        lm_tender_error("zpt0", 717, 3);
     // A failed write was reported by the store, and nothing was kept.
     return rc == 0;
 }
@@ -381,13 +377,6 @@ void lm_title_centred(int wno)
     TWdoForm* f = wisopen(wno) ? winfo[wno].form : nullptr;
     if (f && f->lblTitle)
         f->lblTitle->move((f->width() - f->lblTitle->width()) / 2, f->lblTitle->y());
-}
-
-void lm_submission_tender_error(int number, unsigned line)
-{
-    lm_register_error_table(&tender_error_table);
-    lm_fatal(lm_place("zpt0", line), number, LM_FATAL_OWN_TABLE);
-    lm_exit(-99); // lm_fatal ends the program without LM_FATAL_CONTINUE
 }
 
 int lm_submit_bid(const LmMenuEntry*)
