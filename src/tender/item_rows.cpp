@@ -273,18 +273,9 @@ void lm_browse_title(const LmItemRow* row, char* out, int size)
     if (size <= 0)
         return;
     QString title;
-    if (lm_state) {
-        QString name = reading(lm_state->tender_name).trimmed();
-        QString code = reading(lm_state->tender_code).trimmed();
-        // Capitals of the Latin letters only: the stored form keeps Hebrew
-        // letters in code page 862.
-        for (QChar& c : code)
-            if (c.unicode() < 128)
-                c = c.toUpper();
-        title = name + " : " + code + "  ";
-    }
-    title += reading(lm_text(1710));
     if (row) {
+        // An item list names the item instead: the tender stands in the
+        // window's caption, and the panel has no room for both.
         QString description;
         const int dir = row->rtl ? LM_DIR_RTL : LM_DIR_LTR;
         for (int i = 0; i < row->line_count; ++i) {
@@ -298,7 +289,18 @@ void lm_browse_title(const LmItemRow* row, char* out, int size)
         }
         if (description.size() > LM_ITEM_TITLE_DESCRIPTION)
             description = "..." + description.left(LM_ITEM_TITLE_DESCRIPTION);
-        title += "   " + reading(row->code).trimmed() + "  " + description;
+        title = reading(row->code).trimmed() + "  " + description;
+    } else if (lm_state) {
+        QString name = reading(lm_state->tender_name).trimmed();
+        QString code = reading(lm_state->tender_code).trimmed();
+        // Capitals of the Latin letters only: the stored form keeps Hebrew
+        // letters in code page 862.
+        for (QChar& c : code)
+            if (c.unicode() < 128)
+                c = c.toUpper();
+        title = name + " : " + code + "  " + reading(lm_text(1710));
+    } else {
+        title = reading(lm_text(1710));
     }
     QByteArray stored = lm_display_to_dos(title, LmBiDiMode ? LM_DIR_RTL : LM_DIR_LTR);
     lm_copy_text(out, static_cast<std::size_t>(size), stored.constData());

@@ -85,7 +85,7 @@ double lm_item_row_set_price(LmItemRow* row, double price);
 
 // The title panel's text, in stored form: the tender name (leading blanks
 // removed), " :", the tender code in capitals and text 1710; with a row
-// (item lists) also the item's code and the start of its description, at
+// (item lists) the item's code and the start of its description instead, at
 // most 40 characters with "..." in front when longer. The parts stand in
 // reading order; the right-to-left edition stores the whole in visual order.
 void lm_browse_title(const LmItemRow* row_or_null, char* out, int size);

@@ -356,8 +356,12 @@ void wdoform_place_over_main(TWdoForm* form)
     if (form->isWindow()) {
         int top = form->y() + o.y();
         int left = form->x() + o.x();
+        // A window drawn in a font wider than the main window's cells would
+        // reach past the main window's right edge and off the screen.
         if (main.isValid() && top + form->height() > main.bottom())
             top = main.top() + main.height() - form->height();
+        if (main.isValid() && left + form->width() > main.right())
+            left = std::max(main.left(), main.left() + main.width() - form->width());
         form->move(left, top);
     }
 }

@@ -7,6 +7,9 @@
 #include "tender/item_rows.h"
 #include "tender/tender_codes.h"
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -338,15 +341,14 @@ TEST_F(ItemRows, TitlePanelInBothEditions)
     s.description = "Short\x10text";
     ASSERT_EQ(read(s), 0);
     lm_browse_title(&row, title, sizeof title);
-    EXPECT_STREQ(title, "Road works : RW-12A  Pricing   04.12.007  Short text");
+    EXPECT_STREQ(title, "04.12.007  Short text");
 
     s.description = std::string(40, 'a') + "b";
     ASSERT_EQ(read(s), 0);
     lm_browse_title(&row, title, sizeof title);
-    EXPECT_EQ(std::string(title),
-              "Road works : RW-12A  Pricing   04.12.007  ..." + std::string(40, 'a'));
+    EXPECT_EQ(std::string(title), "04.12.007  ..." + std::string(40, 'a'));
     char small[8];
-    lm_browse_title(&row, small, sizeof small);
+    lm_browse_title(nullptr, small, sizeof small);
     EXPECT_STREQ(small, "Road wo");
 
     // Right-to-left: stored visual, reading order as the parts above.
@@ -354,6 +356,60 @@ TEST_F(ItemRows, TitlePanelInBothEditions)
     s.description = "Short";
     ASSERT_EQ(read(s), 0);
     lm_browse_title(&row, title, sizeof title);
+    EXPECT_EQ(lm_dos_to_display(title, -1, LM_DIR_RTL).toStdString(), "04.12.007  Short");
+    lm_browse_title(nullptr, title, sizeof title);
     EXPECT_EQ(lm_dos_to_display(title, -1, LM_DIR_RTL).toStdString(),
-              "Road works : RW-12A  Pricing   04.12.007  Short");
+              "Road works : RW-12A  Pricing");
+}
+
+// Records of every length with bytes of every kind: whatever the file holds,
+// the row stays within its buffers and its lines within its text.
+TEST_F(ItemRows, AnyBytesKeepTheRowWithinItsBuffers)
+{
+    std::mt19937 random(13);
+    // The end marks last: odd rounds leave them out, so that their
+    // descriptions run to the end of the record.
+    const unsigned char alphabet[] = {' ',  'a',  'Z',  0x01, 0x07, 0x08,
+                                      0x10, 0x1F, 0x80, 0xFF, 0x7F, 0x00};
+    for (int round = 0; round < 400; ++round) {
+        const bool long_text = round % 2 == 1;
+        const std::size_t letters = sizeof alphabet - (long_text ? 2 : 0);
+        int len = static_cast<int>(random() % 2600);
+        std::vector<unsigned char> rec(static_cast<std::size_t>(len));
+        for (unsigned char& b : rec) {
+            b = random() % 3 ? alphabet[random() % letters] : static_cast<unsigned char>(random());
+            if (long_text && (b == 0x7F || b == 0))
+                b = 'q';
+        }
+        if (len > 0)
+            rec[0] = LM_KIND_ITEM;
+        for (double cell : {CELL, 1.0}) {
+            int rc = lm_item_row_read(rec.data(), len, cell, &row);
+            SCOPED_TRACE(testing::Message() << "round " << round << " length " << len);
+            ASSERT_EQ(rc, len >= LM_ITEM_DESCRIPTION ? 0 : LM_TENDER_READ_FAILED);
+            ASSERT_GE(row.line_count, 1);
+            ASSERT_LE(row.line_count, LM_ITEM_LINES_MAX);
+            ASSERT_LE(row.mark_count, LM_ITEM_MARKS_MAX);
+            const int text_len = static_cast<int>(std::strlen(row.text));
+            ASSERT_LE(text_len, LM_ITEM_TEXT_MAX);
+            int end = 0;
+            for (int i = 0; i < row.line_count; ++i) {
+                ASSERT_EQ(row.line_start[i], end);
+                end += row.line_len[i];
+                if (row.rewrapped) {
+                    ASSERT_LE(row.line_len[i], LM_ITEM_WRAP_COLUMNS);
+                }
+            }
+            ASSERT_LE(end, text_len);
+            for (int i = 0; i < row.mark_count; ++i) {
+                ASSERT_LT(row.marks[i].line, row.line_count);
+                ASSERT_LE(row.marks[i].column, row.line_len[row.marks[i].line]);
+                ASSERT_TRUE(row.marks[i].code >= 1 && row.marks[i].code <= 7);
+            }
+            LmItemCells cells;
+            lm_item_row_cells(&row, &cells);
+            char title[256];
+            lm_browse_title(&row, title, sizeof title);
+        }
+    }
 }
