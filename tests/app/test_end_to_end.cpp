@@ -73,7 +73,7 @@ TEST(EndToEnd, EnglishEditionOpensTheDemoAndShowsTheMainWindow)
                         "\n"
                         "snapshot main.txt\n"
                         "screenshot main.png\n"
-                        "keys Shift+Esc\n");
+                        "keys Shift+Esc Enter\n");
     ASSERT_EQ(r.code, 0) << show(r);
     QString opening = r.file("opening.txt");
     EXPECT_TRUE(opening.contains("[Open tender]")) << opening.toStdString();
@@ -95,7 +95,7 @@ TEST(EndToEnd, HebrewEditionOpensTheDemoAndShowsTheMainWindow)
 {
     QString dir = new_dir();
     QString t = make(dir, "demo", demo(true));
-    Outcome r = run(true, dir, "open " + t + ".lrm\nsnapshot main.txt\nkeys Shift+Esc\n");
+    Outcome r = run(true, dir, "open " + t + ".lrm\nsnapshot main.txt\nkeys Shift+Esc Enter\n");
     ASSERT_EQ(r.code, 0) << show(r);
     QString main = r.file("main.txt");
     EXPECT_TRUE(main.startsWith(QString::fromUtf8("=== window 1: KG-17/2026 ")))
@@ -286,7 +286,7 @@ TEST(EndToEnd, ClickStartsCommandsAsTheMouseDoes)
                         "snapshot summary.txt\n"
                         "keys Enter\n"
                         "snapshot back.txt\n"
-                        "keys Shift+Esc\n");
+                        "keys Shift+Esc Enter\n");
     ASSERT_EQ(r.code, 0) << show(r);
     QString opening = r.file("opening.txt");
     // No menu bar and no live command before a tender is open; Enter opens.
@@ -350,7 +350,7 @@ TEST(EndToEnd, HebrewSnapshotReadsAsTheScreen)
     Outcome r =
         run(true, dir,
             "open " + t + QString::fromUtf8("\nclick ריכוז\nsnapshot main.txt\nkeys Enter\n") +
-                "keys Shift+Esc\n");
+                "keys Shift+Esc Enter\n");
     ASSERT_EQ(r.code, 0) << show(r);
     QString main = r.file("main.txt");
     // A message window is titled as its title bar is.

@@ -107,7 +107,7 @@ TEST(PricingEndToEnd, APriceTypedOnTheFirstUnpricedItemIsInTheFile)
                             "snapshot start.txt\n"
                             "keys \"12.5\" Enter\n"
                             "snapshot priced.txt\n"
-                            "keys Shift+Esc\n");
+                            "keys Shift+Esc Enter\n");
         ASSERT_EQ(r.code, 0) << show(r);
         QString start = r.file("start.txt");
         // The lists of the levels above stay on their rows; the items under
@@ -139,7 +139,7 @@ TEST(PricingEndToEnd, EnglishScreenShowsTheLevelsAboveAndTheItems)
                         "snapshot sections.txt\n"
                         "keys Esc Esc\n"
                         "snapshot chapters.txt\n"
-                        "keys Esc\n");
+                        "keys Esc Enter\n");
     ASSERT_EQ(r.code, 0) << show(r);
     QString items = r.file("items.txt");
     for (const char* line :
@@ -169,7 +169,7 @@ TEST(PricingEndToEnd, ThePathIsKeptWhenTheCommandStartsAgainFromItsMenuEntry)
                         "snapshot again.txt\n"
                         "keys Enter Enter Enter\n"
                         "snapshot items.txt\n"
-                        "keys Shift+Esc\n");
+                        "keys Shift+Esc Enter\n");
     ASSERT_EQ(r.code, 0) << show(r);
     QString again = r.file("again.txt");
     EXPECT_TRUE(again.contains("01 | Earthworks")) << again.toStdString();
@@ -193,7 +193,7 @@ TEST(PricingEndToEnd, ALevelDiscountTypedFromItsButtonIsInTheFile)
                             "snapshot levels.txt\n"
                             "keys \"7.5\" Down\n"
                             "snapshot discount.txt\n"
-                            "keys Shift+Esc Shift+Esc\n");
+                            "keys Shift+Esc Shift+Esc Enter\n");
         ASSERT_EQ(r.code, 0) << show(r);
         // The right-to-left edition reads the sign first.
         EXPECT_TRUE(r.file("discount.txt").contains(hebrew ? "| %7.50" : "| 7.50%"))
