@@ -181,6 +181,41 @@ TEST(PricingEndToEnd, ThePathIsKeptWhenTheCommandStartsAgainFromItsMenuEntry)
     EXPECT_TRUE(items.contains("01.01.01.020 | Stripping of topsoil")) << items.toStdString();
 }
 
+// Command 2 from its button over command 1: a percentage typed on a
+// chapter is in the file when the program has ended.
+TEST(PricingEndToEnd, ALevelDiscountTypedFromItsButtonIsInTheFile)
+{
+    for (bool hebrew : {false, true}) {
+        SCOPED_TRACE(hebrew ? "Hebrew" : "English");
+        QString dir = new_dir();
+        QString t = make(dir, demo(hebrew));
+        Outcome r = run(hebrew, dir,
+                        "open " + t + "\nclick " +
+                            (hebrew ? QString::fromUtf8("הנחת רמה") : QString("Lvl. disc.")) +
+                            "\n"
+                            "snapshot levels.txt\n"
+                            "keys \"7.5\" Down\n"
+                            "snapshot discount.txt\n"
+                            "keys Shift+Esc Shift+Esc Enter\n");
+        ASSERT_EQ(r.code, 0) << show(r);
+        // The right-to-left edition reads the sign first.
+        EXPECT_TRUE(r.file("discount.txt").contains(hebrew ? "| %7.50" : "| 7.50%"))
+            << r.file("discount.txt").toStdString();
+        QJsonObject after = dump(t);
+        std::vector<std::vector<int>> discounted;
+        for (auto v : after["levels"].toArray()) {
+            QJsonObject l = v.toObject();
+            if (l["discount"].toDouble() != 0) {
+                discounted.push_back(key_of(l));
+                EXPECT_DOUBLE_EQ(l["discount"].toDouble(), 7.5);
+            }
+        }
+        // The first chapter, the first row of the first used level.
+        ASSERT_EQ(discounted.size(), 1u);
+        EXPECT_EQ(discounted[0], (std::vector<int>{0, 1, 0, 0, 0, 0}));
+    }
+}
+
 } // namespace
 
 #endif

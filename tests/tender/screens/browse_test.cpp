@@ -345,3 +345,20 @@ TEST_F(BrowseTest, F5ShowsTheTotalsOfTheCurrentPathAfterAPriceAndOnALockedBid)
 }
 
 } // namespace browse_test
+
+namespace browse_test
+{
+
+// A price typed over a price replaces it.
+TEST_F(BrowseTest, APriceTypedOverAPriceReplacesIt)
+{
+    open(small_tender());
+    script = {K_UP};
+    for (int k : typed("7"))
+        script.push_back(k);
+    script.push_back(K_DOWN);
+    lm_browse_tender(nullptr);
+    EXPECT_DOUBLE_EQ(price_of({1, 1, 1, 0, 1}), 7);
+}
+
+} // namespace browse_test
