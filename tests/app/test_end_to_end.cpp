@@ -75,6 +75,7 @@ TEST(EndToEnd, EnglishEditionOpensTheDemoAndShowsTheMainWindow)
                         "screenshot main.png\n"
                         "keys Shift+Esc\n"
                         // the reminder at exit: the bid is not submitted
+                        "snapshot reminder.txt\n"
                         "keys Enter\n");
     ASSERT_EQ(r.code, 0) << show(r);
     QString opening = r.file("opening.txt");
@@ -83,7 +84,13 @@ TEST(EndToEnd, EnglishEditionOpensTheDemoAndShowsTheMainWindow)
     EXPECT_TRUE(
         main.startsWith("=== window 1: KG-17/2026 New two-classroom kindergarten : Pricora\n"))
         << main.toStdString();
-    EXPECT_TRUE(main.contains("Issuer: Migdal HaZayit Local Council")) << main.toStdString();
+    // The status bar's wide field holds the help line of the running
+    // command, and the tender's issuer again when it has ended.
+    EXPECT_TRUE(main.contains("Type the unit price")) << main.toStdString();
+    QString reminder = r.file("reminder.txt");
+    EXPECT_TRUE(reminder.contains("Issuer: Migdal HaZayit Local Council"))
+        << reminder.toStdString();
+    EXPECT_TRUE(reminder.contains("The bid has not been submitted!")) << reminder.toStdString();
     // Command 1 starts at once: the bill of quantities on its first unpriced item.
     EXPECT_TRUE(main.contains("01.01.01.010 | Clearing the site of | m2 | 1,150.00"))
         << main.toStdString();
@@ -100,13 +107,15 @@ TEST(EndToEnd, HebrewEditionOpensTheDemoAndShowsTheMainWindow)
     Outcome r = run(true, dir,
                     "open " + t +
                         ".lrm\nsnapshot main.txt\nkeys Shift+Esc\n"
+                        "snapshot reminder.txt\n"
                         "keys Enter\n"); // the reminder at exit
     ASSERT_EQ(r.code, 0) << show(r);
     QString main = r.file("main.txt");
     EXPECT_TRUE(main.startsWith(QString::fromUtf8("=== window 1: KG-17/2026 ")))
         << main.toStdString();
     EXPECT_TRUE(main.contains(QString::fromUtf8(" : פריקורה\n"))) << main.toStdString();
-    EXPECT_TRUE(main.contains(QString::fromUtf8("מגדל הזית"))) << main.toStdString();
+    EXPECT_TRUE(r.file("reminder.txt").contains(QString::fromUtf8("מגדל הזית")))
+        << r.file("reminder.txt").toStdString();
 }
 
 TEST(EndToEnd, CancelInTheOpeningScreenEndsQuietly)

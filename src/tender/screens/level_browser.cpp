@@ -3,6 +3,7 @@
 // rows. Enter descends, Esc ascends, and a move past the end of a set
 // crosses into the neighbouring set.
 #include "tender/screens/level_browser.h"
+#include "tender/screens/screens.h"
 
 #include "shell/state.h"
 #include "shell/texts.h"
@@ -204,16 +205,14 @@ void free_list(int place)
 
 void status_help(int text)
 {
-    TWdoForm* m = VcMainWdo && wisopen(VcMainWdo) ? winfo[VcMainWdo].form : nullptr;
-    if (m && m->StatusBar && text > 0)
-        lmstatustext(m->StatusBar, 3, lm_text(text));
+    if (text > 0)
+        lm_status_help(lm_text(text));
 }
 
 void show_help()
 {
-    TWdoForm* m = VcMainWdo && wisopen(VcMainWdo) ? winfo[VcMainWdo].form : nullptr;
-    if (current().level != 4 && B->spec.helpLine && m && m->StatusBar)
-        lmstatustext(m->StatusBar, 3, B->spec.helpLine);
+    if (current().level != 4 && B->spec.helpLine)
+        lm_status_help(B->spec.helpLine);
     else
         status_help(current().level == 4 ? B->spec.itemHelp : B->spec.helpText);
 }
@@ -530,6 +529,7 @@ int lm_level_browser(const LmBrowseSpec* spec)
     if (spec->titleText > 0)
         lmoptpanelcaption(3, lm_text(spec->titleText));
     const QString savedTitle = lmoptpaneltitletext();
+    const QByteArray savedStatus = lm_status_help("");
     for (int p = 0; p <= B->cur; ++p)
         build_list(p);
     layout();
@@ -575,7 +575,7 @@ int lm_level_browser(const LmBrowseSpec* spec)
     wclose(B->wno);
     if (savedWindow > 0 && wisopen(savedWindow))
         wselect(savedWindow);
-    status_help(1709);
+    lm_status_restore(savedStatus);
     lmoptpaneltitle(savedTitle);
     if (spec->titleText > 0)
         lmoptpanelcaption(3, "");

@@ -6,6 +6,9 @@
 #include "textwin/cells.h"
 #include "textwin/keys.h"
 #include "textwin/msgwin.h"
+#include "textwin/statusbar.h"
+#include "textwin/wdoform.h"
+#include "textwin/window.h"
 
 void lm_show_locked_message()
 {
@@ -39,4 +42,40 @@ int lm_tender_report(int code, int number, const char* place)
     if (code != LM_TENDER_OK && code != LM_TENDER_WRITE_FAILED)
         lm_fatal(place, number, LM_FATAL_CONTINUE);
     return code;
+}
+
+namespace
+{
+
+TLmBaseStatusBar* main_status_bar(int* widest)
+{
+    TWdoForm* m = VcMainWdo && wisopen(VcMainWdo) ? winfo[VcMainWdo].form : nullptr;
+    TLmBaseStatusBar* bar = m ? m->StatusBar : nullptr;
+    if (!bar || bar->Fields.isEmpty())
+        return nullptr;
+    *widest = 0;
+    for (int i = 1; i < bar->Fields.size(); ++i)
+        if (bar->Fields[i]->width() > bar->Fields[*widest]->width())
+            *widest = i;
+    return bar;
+}
+
+} // namespace
+
+QByteArray lm_status_help(const char* text)
+{
+    int widest = 0;
+    TLmBaseStatusBar* bar = main_status_bar(&widest);
+    if (!bar)
+        return {};
+    QByteArray before = bar->Fields[widest]->Text;
+    lmstatustext(bar, widest, text);
+    return before;
+}
+
+void lm_status_restore(const QByteArray& before)
+{
+    int widest = 0;
+    if (TLmBaseStatusBar* bar = main_status_bar(&widest))
+        lmstatustext(bar, widest, before.constData());
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include "textwin/menu.h"
 
+#include <QByteArray>
+
 // The routine of main command `command` (1 to 9), null when this layer has
 // no screen for it.
 LmMenuRoutine lm_tender_command(int command);
@@ -28,3 +30,9 @@ bool lm_menu_switching();
 // continuation (write failures have been reported by the store already and
 // show nothing more). Returns code.
 int lm_tender_report(int code, int number, const char* place);
+
+// A screen's help line, in the widest field of the main window's status bar
+// (the narrow fields cut it off); returns the text it replaced there, which
+// the screen puts back with lm_status_restore when it ends.
+QByteArray lm_status_help(const char* text);
+void lm_status_restore(const QByteArray& before);

@@ -37,23 +37,6 @@ TWdoForm* main_form()
     return VcMainWdo && wisopen(VcMainWdo) ? winfo[VcMainWdo].form : nullptr;
 }
 
-// The help line in the widest field of the main window's status bar;
-// returns the text it replaced there.
-QByteArray help_line(const char* text)
-{
-    TWdoForm* m = main_form();
-    TLmBaseStatusBar* bar = m ? m->StatusBar : nullptr;
-    if (!bar || bar->Fields.isEmpty())
-        return {};
-    int widest = 0;
-    for (int i = 1; i < bar->Fields.size(); ++i)
-        if (bar->Fields[i]->width() > bar->Fields[widest]->width())
-            widest = i;
-    QByteArray before = bar->Fields[widest]->Text;
-    lmstatustext(bar, widest, text);
-    return before;
-}
-
 int open_window(int top, int left, int bottom, int right, const char* title)
 {
     return cbwopen(top, left, bottom, right, title, W_DIALOG | W_BORDER, 0, 0, 2, 0);
@@ -165,7 +148,7 @@ int label_edge(TWdoForm* f, const TLabelSay* const* labels, int count)
 // The details window; false when Esc cancelled it.
 bool read_details(int number, const LmBidStatus& st, LmBidder* who)
 {
-    QByteArray help = help_line(lm_text(1779));
+    QByteArray help = lm_status_help(lm_text(1779));
     int wno = open_window(9, 30, 19, 77, nullptr);
     static const int actions[] = {22, 3};
     wbuttonsa(wno, 1, actions, 2);
@@ -224,7 +207,7 @@ bool read_details(int number, const LmBidStatus& st, LmBidder* who)
     clrgets(t);
     vcfree(t);
     wclose(wno);
-    help_line(help.constData());
+    lm_status_restore(help);
     if (key == K_ESC || key < 0)
         return false;
     std::memset(who, 0, sizeof *who);
@@ -260,7 +243,7 @@ bool compute(int second, int number, LmBid* bid)
 
 bool confirm(int first, int second, const LmBid& bid)
 {
-    QByteArray help = help_line(lm_text(1788));
+    QByteArray help = lm_status_help(lm_text(1788));
     say(first, 2, lm_line_join({lm_text(1789), lm_text(1790)}));
     LmBidConfirmation c;
     lm_bid_confirmation(&bid, &c);
@@ -278,7 +261,7 @@ bool confirm(int first, int second, const LmBid& bid)
     bool yes = read_confirmation();
     wnobuttons(first);
     erasew(first);
-    help_line(help.constData());
+    lm_status_restore(help);
     return yes;
 }
 
@@ -331,7 +314,7 @@ void submit(int first, int second, int number, const LmBidStatus& st)
 
 void release(int first, int second, int current)
 {
-    QByteArray help = help_line(lm_text(1795));
+    QByteArray help = lm_status_help(lm_text(1795));
     say(first, 2, formatted(1796, current));
     say(second, 1, lm_text(1797));
     say(second, 3, lm_text(1798));
@@ -342,7 +325,7 @@ void release(int first, int second, int current)
     place_pair(first, second);
     bool yes = read_confirmation();
     wnobuttons(first);
-    help_line(help.constData());
+    lm_status_restore(help);
     if (!yes)
         return;
     erasew(first);
