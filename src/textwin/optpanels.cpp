@@ -30,6 +30,18 @@ QLabel* title_label(TWdoForm* f)
     return f && f->pnlMazav ? f->pnlMazav->findChild<QLabel*>("lblMainTitle") : nullptr;
 }
 
+// The title as given is kept on the label; what shows is cut to the label's
+// width with "..." where the reading ends, so that a long title keeps its
+// start in view in both editions.
+void show_title(QLabel* title)
+{
+    const QString full = title->property("fullTitle").toString();
+    const int room = std::max(0, title->width() - 2 * title->indent() - 2);
+    const QString shown = title->fontMetrics().elidedText(full, Qt::ElideRight, room);
+    if (title->text() != shown)
+        title->setText(shown);
+}
+
 // x: the width of a character of the panels' font (the larger of "0" and
 // "a", plus a half), as the title row measures it.
 int char_width(const QFont& font)
@@ -60,6 +72,7 @@ void layout_row(TWdoForm* f)
     const int w5 = p5 ? p5->width() : 0;
     const int titleW = std::max(0, t->width() - running - w5 - 3);
     title->setGeometry(running, 2, titleW, std::max(4, h - 8));
+    show_title(title);
     if (p5)
         p5->setGeometry(running + titleW, panelTop, w5, panelH);
     if (LmBiDiMode == 1)
@@ -172,12 +185,14 @@ void lmoptpanelcaption(int n, const char* text)
 
 void lmoptpaneltitle(const QString& title)
 {
-    if (QLabel* l = title_label(VcMainWdo ? winfo[VcMainWdo].form : nullptr))
-        l->setText(title);
+    if (QLabel* l = title_label(VcMainWdo ? winfo[VcMainWdo].form : nullptr)) {
+        l->setProperty("fullTitle", title);
+        show_title(l);
+    }
 }
 
 QString lmoptpaneltitletext()
 {
     QLabel* l = title_label(VcMainWdo ? winfo[VcMainWdo].form : nullptr);
-    return l ? l->text() : QString();
+    return l ? l->property("fullTitle").toString() : QString();
 }

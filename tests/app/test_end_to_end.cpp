@@ -317,8 +317,12 @@ TEST(EndToEnd, ClickStartsCommandsAsTheMouseDoes)
     EXPECT_TRUE(r.file("back.txt").contains("01 | Earthworks")) << r.file("back.txt").toStdString();
     EXPECT_FALSE(r.file("back.txt").contains("This command is not available"))
         << r.file("back.txt").toStdString();
-    // The title row shows the open tender.
-    EXPECT_TRUE(r.file("back.txt").contains("New two-classroom kindergarten : KG-17/2026  Pricing"))
+    // The title row shows the open tender, cut with an ellipsis where the
+    // 800-pixel window has no room for the rest.
+    EXPECT_TRUE(
+        r.file("back.txt")
+            .contains(QRegularExpression(QString::fromUtf8(
+                "Pricing  New two-classroom kinder[a-z]*(\u2026|( : KG-17/2026  Pricing))"))))
         << r.file("back.txt").toStdString();
 }
 
