@@ -9,7 +9,8 @@ cmake --build build -j2
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   build/bin/pricora --script resources/demo.script
   echo "No display: the English demo tender was opened in script mode."
-  echo "  main window:    build/demo-main.png  (opening screen: build/demo-opening.png)"
+  echo "  main window:    build/demo-main.png  (opening screen: build/demo-opening.png,"
+  echo "                  totals window: build/demo-totals.png)"
   echo "  its text:       build/demo-main.txt"
   exit 0
 fi
