@@ -102,31 +102,12 @@ int run_list(LmBrowseList* l)
                nullptr, nullptr, nullptr, nullptr);
     if (!table)
         return 0;
-    ListMode mode{};
-    mode.mode = UM_UPDATE;
-    mode.wno = l->view.wno;
-    mode.msgWno = l->view.wno;
-    mode.vars = vars;
-    mode.table = table;
-    mode.fieldColumns = fieldColumns;
-    mode.loadLine = load_line;
-    mode.saveOnly = save_percent;
-    mode.rowChanged = row_changed;
-    ListMode* savedMode = lm_mode;
-    const int savedLevel = userlevel;
-    userlevel = 99;
-    lm_mode = &mode;
-    // The percentage is written through the tender's own call.
-    l->list.flags |= LL_ENTRY_ORDER;
-    l->view.currentColumn = PERCENT_COLUMN;
-    int key = lm_update(l->level < deepest ? keys : deepestKeys, endKeys);
-    const int shift = Shift_st_curr;
-    l->list.flags &= ~LL_ENTRY_ORDER;
-    l->view.currentColumn = 0;
-    lm_mode = savedMode;
-    userlevel = savedLevel;
-    clrgets(table);
-    vcfree(table);
+    const LmBrowseEdit edit = {
+        table,     vars,         fieldColumns, PERCENT_COLUMN,
+        load_line, save_percent, row_changed,  l->level < deepest ? keys : deepestKeys,
+        endKeys};
+    int shift = 0;
+    int key = lm_browse_edit(l, &edit, &shift);
     if (key == K_ENTER)
         return LM_BROWSE_DOWN;
     if (key == K_ESC && shift == 3)

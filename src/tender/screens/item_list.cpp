@@ -21,7 +21,6 @@ const int fieldColumns[] = {PRICE_COLUMN};
 double price = 0;
 void* vars[1] = {&price};
 bool leave = false;
-int savedLevel = 0;
 
 // Items that take no price and notes show their price read-only.
 void load_line(ListNode* node, void*)
@@ -86,34 +85,14 @@ int lm_item_list_update(LmBrowseList* l)
                GF_REAL | GF_CLEARFIRST | PRICE_LEVEL, nullptr, nullptr, nullptr, nullptr);
     if (!table)
         return LM_BROWSE_UP;
-    ListMode mode{};
-    mode.mode = UM_UPDATE;
-    mode.wno = l->view.wno;
-    mode.msgWno = l->view.wno;
-    mode.vars = vars;
-    mode.table = table;
-    mode.fieldColumns = fieldColumns;
-    mode.loadLine = load_line;
-    mode.saveOnly = save_price;
-    mode.rowChanged = row_changed;
-    ListMode* savedMode = lm_mode;
     auto* savedHook = DfdufGetHook;
-    savedLevel = userlevel;
-    lm_mode = &mode;
     DfdufGetHook = end_of_list;
-    // The price is written through the tender's own call, not rewritten by
-    // the list: the list takes the route of lists that save themselves.
-    l->list.flags |= LL_ENTRY_ORDER;
-    l->view.currentColumn = PRICE_COLUMN;
     leave = false;
-    int key = lm_update(keys, endKeys);
-    const int shift = Shift_st_curr;
-    l->list.flags &= ~LL_ENTRY_ORDER;
+    const LmBrowseEdit edit = {table,      vars,        fieldColumns, PRICE_COLUMN, load_line,
+                               save_price, row_changed, keys,         endKeys};
+    int shift = 0;
+    int key = lm_browse_edit(l, &edit, &shift);
     DfdufGetHook = savedHook;
-    lm_mode = savedMode;
-    userlevel = savedLevel;
-    clrgets(table);
-    vcfree(table);
     if (key == K_ESC && shift == 3 && !leave)
         return LM_BROWSE_END;
     return LM_BROWSE_UP;

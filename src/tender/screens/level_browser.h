@@ -1,6 +1,7 @@
 // The level browser of the bill of quantities, shared by the commands that
 // walk the tender level by level (unit prices, level discounts).
 #pragma once
+#include "records/update.h"
 #include "tender/screens/browse_lists.h"
 
 struct LmBrowseSpec {
@@ -58,3 +59,23 @@ int lm_browse_search(int key);
 
 // The browser's window (0 when it does not run).
 int lm_browse_wno();
+
+// One column of the current list edited through the element update: the
+// line's one field and what the list does with it.
+struct LmBrowseEdit {
+    GetTable* table; // the one field; freed by lm_browse_edit
+    void** vars;
+    const int* fieldColumns;
+    int column;
+    void (*loadLine)(ListNode* node, void* user);
+    int (*saveOnly)(ListNode* node); // writes the line through the tender's own call
+    void (*rowChanged)(ListNode* node, int why);
+    const LmKeyAction* keys;
+    const int* endKeys;
+};
+
+// Runs the update loop on list l as a list that saves itself, at user level
+// 99 unless loadLine sets another per line; puts back the update mode, the
+// user level and the list's flags and column. The key that ended the loop;
+// *shift gets its shift state.
+int lm_browse_edit(LmBrowseList* l, const LmBrowseEdit* e, int* shift);
