@@ -4,6 +4,7 @@
 // them and notes the texts of every message window it is asked to answer.
 #pragma once
 #include "list_fixture.h"
+#include "window_texts.h"
 
 #include "entry/getfield.h"
 #include "records/list_grid.h"
@@ -63,16 +64,7 @@ inline std::vector<std::function<void()>> actions;
 inline std::vector<std::string> messages;
 inline int screenWno = 0;
 
-inline std::string window_texts(int wno)
-{
-    std::string all;
-    if (wno <= 0 || !wisopen(wno) || !winfo[wno].form)
-        return all;
-    for (TLmLabel* l : winfo[wno].form->findChildren<TLmLabel*>())
-        if (!l->Text.trimmed().isEmpty())
-            all += (all.empty() ? "" : "|") + l->Text.trimmed().toStdString();
-    return all;
-}
+using testsupport::window_texts;
 
 // Plays the script one key at a time as the key reader records key-downs
 // (the update loop drains the type-ahead queue when it starts); then Esc.

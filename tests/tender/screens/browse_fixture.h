@@ -5,6 +5,7 @@
 #pragma once
 #include "../bidder_fixture.h"
 #include "edition_fixture.h"
+#include "window_texts.h"
 
 #include "shell/texts.h"
 #include "tender/screens/browse_lists.h"
@@ -35,16 +36,7 @@ inline std::vector<std::function<void()>> actions;
 inline std::vector<std::string> messages; // texts of the windows answered
 inline int keysRead = 0;
 
-inline std::string window_texts(int wno)
-{
-    std::string all;
-    if (wno <= 0 || !wisopen(wno) || !winfo[wno].form)
-        return all;
-    for (TLmLabel* l : winfo[wno].form->findChildren<TLmLabel*>())
-        if (!l->Text.trimmed().isEmpty())
-            all += (all.empty() ? "" : "|") + l->Text.trimmed().toStdString();
-    return all;
-}
+using testsupport::window_texts;
 
 inline bool typist()
 {

@@ -1,6 +1,7 @@
 // Command 3, the general discount lines: keys typed as a user types them on
 // tiny tenders, then records N/10 and N/11 read back, in both editions.
 #include "../bidder_fixture.h"
+#include "window_texts.h"
 
 #include "entry/reset_state.h"
 #include "shell/codepage.h"
@@ -38,16 +39,7 @@ int overruns = 0;
 // The texts of the current window each time the reader asked for a key.
 std::vector<std::string> seen;
 
-std::string window_texts(int wno)
-{
-    std::string all;
-    if (wno <= 0 || !wisopen(wno) || !winfo[wno].form)
-        return all;
-    for (TLmLabel* l : winfo[wno].form->findChildren<TLmLabel*>())
-        if (!l->Text.trimmed().isEmpty())
-            all += (all.empty() ? "" : "|") + l->Text.trimmed().toStdString();
-    return all;
-}
+using testsupport::window_texts;
 
 // Plays the script one key at a time as the key reader waits; Esc once it
 // has run out (a read that wants more keys than the test gave ends).
