@@ -19,18 +19,18 @@ int lm_browse_tender(const LmMenuEntry* entry)
         lm_drain_input();
         return 128;
     }
-    LmBrowseSpec spec{};
-    spec.listMode = 1;
-    spec.deepest = 4;
-    spec.locked = locked;
+    LmBrowseSetup setup{};
+    setup.listMode = 1;
+    setup.deepest = 4;
+    setup.locked = locked;
     // The first start opens the items; later starts the first used level.
-    spec.startLevel = lm_tender->lists_first_display ? lm_tender->lists_start : -1;
+    setup.startLevel = lm_tender->lists_first_display ? lm_tender->lists_start : -1;
     lm_tender->lists_first_display = 0;
-    spec.titleText = 3554;
-    spec.helpText = 3527;
-    spec.itemHelp = locked ? 3527 : 3537;
-    spec.emptyText = locked ? 3536 : 3538;
-    spec.runList = lm_item_list_update;
-    lm_level_browser(&spec);
+    setup.titleText = 3554;
+    setup.helpText = 3527;
+    setup.itemHelp = locked ? 3527 : 3537;
+    setup.emptyText = locked ? 3536 : 3538;
+    setup.runList = lm_item_list_update;
+    lm_level_browser(&setup);
     return 0;
 }

@@ -32,7 +32,7 @@ namespace
 {
 
 struct Browser {
-    LmBrowseSpec spec;
+    LmBrowseSetup setup;
     int used[LM_LEVELS];
     int usedCount;
     LmBrowseList lists[LM_LEVELS]; // by place in used
@@ -134,7 +134,7 @@ void make_grid(int place, int y, int dataRows)
     LmBrowseList& l = B->lists[place];
     int cols = 0, headRows = 1;
     const LmGridColumn* columns = lm_browse_columns(l.level, &cols);
-    const QStringList headings = lm_browse_headings(l.level, B->spec.listMode, &headRows);
+    const QStringList headings = lm_browse_headings(l.level, B->setup.listMode, &headRows);
     TWdoForm* f = winfo[B->wno].form;
     int rows = headRows + std::max(dataRows, 1);
     auto make = [&] {
@@ -211,10 +211,10 @@ void status_help(int text)
 
 void show_help()
 {
-    if (current().level != 4 && B->spec.helpLine)
-        lm_status_help(B->spec.helpLine);
+    if (current().level != 4 && B->setup.helpLine)
+        lm_status_help(B->setup.helpLine);
     else
-        status_help(current().level == 4 ? B->spec.itemHelp : B->spec.helpText);
+        status_help(current().level == 4 ? B->setup.itemHelp : B->setup.helpText);
 }
 
 // One line at row 20, column 0, as wide as the text and one more; the key
@@ -237,7 +237,7 @@ int one_line(int text)
 void empty_message()
 {
     const int level = current().level;
-    int text = level == 4 ? B->spec.emptyText : 3536;
+    int text = level == 4 ? B->setup.emptyText : 3536;
     QByteArray line(lm_text(text));
     const char* name = lm_browse_name_above(level);
     if (LmLanguage == 1)
@@ -260,7 +260,7 @@ int read_list()
                 continue;
             return shift == 3 ? LM_BROWSE_END : LM_BROWSE_UP;
         }
-        if (key == K_ENTER && level != 4 && level < B->spec.deepest && lm_view->current) {
+        if (key == K_ENTER && level != 4 && level < B->setup.deepest && lm_view->current) {
             lm_browse_take_path();
             return LM_BROWSE_DOWN;
         }
@@ -404,7 +404,7 @@ void lm_browse_redraw()
 
 int lm_browse_cross(int key)
 {
-    if (!B || B->spec.listMode == 2)
+    if (!B || B->setup.listMode == 2)
         return 0;
     const bool forward = key == K_DOWN || key == K_PGDN || key == K_END || key == ' ';
     const bool backward = key == K_UP || key == K_PGUP || key == K_HOME;
@@ -426,7 +426,7 @@ int lm_browse_cross(int key)
             return 0;
         LmTenderKey k;
         lm_key_get(reinterpret_cast<const unsigned char*>(lm_tender_desc.fixed_buf), &k);
-        if (k.n[2] != n[2] && B->spec.listMode == 1 && one_line(3524) == K_ESC)
+        if (k.n[2] != n[2] && B->setup.listMode == 1 && one_line(3524) == K_ESC)
             return 0;
         std::memcpy(lm_list->setKey, found, static_cast<std::size_t>(setLength));
         if (forward)
@@ -486,16 +486,16 @@ int lm_browse_search(int key)
     return 0;
 }
 
-int lm_level_browser(const LmBrowseSpec* spec)
+int lm_level_browser(const LmBrowseSetup* setup)
 {
     Browser browser{};
     Browser* saved = B;
     B = &browser;
-    B->spec = *spec;
+    B->setup = *setup;
     B->path = lm_browse_path(lm_curr_file_num);
     lm_heading_number_refresh();
-    lm_browse_list_mode = spec->listMode;
-    B->usedCount = lm_browse_used_levels(spec->deepest, B->used);
+    lm_browse_list_mode = setup->listMode;
+    B->usedCount = lm_browse_used_levels(setup->deepest, B->used);
     for (int i = 0; i < B->usedCount; ++i) {
         B->lists[i].level = B->used[i];
         lm_browse_describe(&B->lists[i]);
@@ -507,7 +507,7 @@ int lm_level_browser(const LmBrowseSpec* spec)
         B = saved;
         return result;
     }
-    int start = spec->startLevel < 0 ? B->used[0] : spec->startLevel;
+    int start = setup->startLevel < 0 ? B->used[0] : setup->startLevel;
     B->cur = first_place(start);
     start = B->used[B->cur];
     if (lm_browse_path_check(B->path->n, start, B->used, B->usedCount) < 0 && B->cur > 0) {
@@ -526,8 +526,8 @@ int lm_level_browser(const LmBrowseSpec* spec)
     place_window();
     fit_font();
     open_floppy_panel();
-    if (spec->titleText > 0)
-        lmoptpanelcaption(3, lm_text(spec->titleText));
+    if (setup->titleText > 0)
+        lmoptpanelcaption(3, lm_text(setup->titleText));
     const QString savedTitle = lmoptpaneltitletext();
     const QByteArray savedStatus = lm_status_help("");
     for (int p = 0; p <= B->cur; ++p)
@@ -543,7 +543,7 @@ int lm_level_browser(const LmBrowseSpec* spec)
             empty_message();
             r = LM_BROWSE_UP;
         } else {
-            r = !B->spec.locked && B->spec.runList ? B->spec.runList(&l) : 0;
+            r = !B->setup.locked && B->setup.runList ? B->setup.runList(&l) : 0;
             if (r == 0)
                 r = read_list();
         }
@@ -577,7 +577,7 @@ int lm_level_browser(const LmBrowseSpec* spec)
         wselect(savedWindow);
     lm_status_restore(savedStatus);
     lmoptpaneltitle(savedTitle);
-    if (spec->titleText > 0)
+    if (setup->titleText > 0)
         lmoptpanelcaption(3, "");
     B = saved;
     return result;

@@ -4,7 +4,7 @@
 #include "records/update.h"
 #include "tender/screens/browse_lists.h"
 
-struct LmBrowseSpec {
+struct LmBrowseSetup {
     int listMode;   // 1 unit prices, 2 level discounts (no crossing of sets)
     int deepest;    // deepest level of the command: 4 the items, 3
     int startLevel; // level shown first; -1 the first used level
@@ -26,7 +26,7 @@ enum : int { LM_BROWSE_UP = 1, LM_BROWSE_DOWN = 2, LM_BROWSE_END = 3 };
 // Runs the browser on the open tender from the file slot's current path;
 // keeps the path of the current row there. LM_BROWSE_UP when the user left
 // the first used level, LM_BROWSE_END after Shift+Esc (or a command switch).
-int lm_level_browser(const LmBrowseSpec* spec);
+int lm_level_browser(const LmBrowseSetup* setup);
 
 // ---- for the lists run inside the browser ------------------------------
 
