@@ -1,7 +1,9 @@
 // Running an edition on a script, for the tests that drive it from outside.
 #include "script_process.h"
 
+#include "test_support.h"
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
@@ -48,6 +50,35 @@ Outcome run(bool hebrew, const QString& dir, const QString& script, bool as_nobo
     r.err = p.readAllStandardError();
     return r;
 }
+
+QString new_dir()
+{
+    QString dir = QString::fromStdString(testsupport::temp_dir());
+    QFile::setPermissions(dir, QFileDevice::Permissions(0x7777)); // other users may write
+    return dir;
+}
+
+#if defined(TENDER_TOOL)
+QJsonObject tender_tool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(TENDER_TOOL), args);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QString make_tender(const QString& dir, const QJsonObject& src, const QString& name)
+{
+    QString json = dir + "/" + name + ".json";
+    QFile f(json);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(src).toJson());
+    f.close();
+    tender_tool({"make", "--force", json, dir + "/" + name});
+    return dir + "/" + name;
+}
+#endif
 
 } // namespace apptest
 

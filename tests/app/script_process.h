@@ -2,7 +2,9 @@
 // is driven in the end-to-end tests.
 #pragma once
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace apptest
 {
@@ -18,5 +20,16 @@ struct Outcome {
 // Runs an edition on a script in dir (its home and working folder);
 // `as_nobody` drops to an unprivileged user.
 Outcome run(bool hebrew, const QString& dir, const QString& script, bool as_nobody = false);
+
+// A fresh folder for one run, writable by the unprivileged user too.
+QString new_dir();
+
+// Runs tender-tool with args (expecting exit code 0); what it printed, read
+// as a JSON object (empty when it printed none).
+QJsonObject tender_tool(const QStringList& args);
+
+// The tender of the JSON source src made as dir/name; its path without
+// extension.
+QString make_tender(const QString& dir, const QJsonObject& src, const QString& name = "demo");
 
 } // namespace apptest

@@ -19,24 +19,9 @@
 namespace
 {
 
+using apptest::new_dir;
 using apptest::Outcome;
 using apptest::run;
-
-QString new_dir()
-{
-    QString dir = QString::fromStdString(testsupport::temp_dir());
-    QFile::setPermissions(dir, QFileDevice::Permissions(0x7777)); // other users may write
-    return dir;
-}
-
-QJsonObject tool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(TENDER_TOOL), args);
-    EXPECT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
 
 // The demo tender of the edition made in dir (locked: as a submitted bid);
 // its path without extension.
@@ -58,7 +43,7 @@ QString make_demo(const QString& dir, bool hebrew, bool locked = false)
         EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(QJsonDocument(src).toJson());
     }
-    tool({"make", "--force", json, dir + "/demo"});
+    apptest::tender_tool({"make", "--force", json, dir + "/demo"});
     return dir + "/demo";
 }
 
@@ -107,7 +92,7 @@ TEST(DiscountsEndToEnd, LinesTypedInTheCommandAreInTheFile)
         QString screen = r.file("screen.txt");
         EXPECT_TRUE(screen.contains(catalogue_text(hebrew, 3562))) << screen.toStdString();
 
-        QJsonArray lines = tool({"dump", t}).value("discount_lines").toArray();
+        QJsonArray lines = apptest::tender_tool({"dump", t}).value("discount_lines").toArray();
         ASSERT_GE(lines.size(), 2) << QJsonDocument(lines).toJson().toStdString();
         EXPECT_EQ(lines[0].toObject().value("label").toString().trimmed(),
                   catalogue_text(hebrew, 3515));
@@ -137,7 +122,7 @@ TEST(DiscountsEndToEnd, AnotherCommandChosenMeanwhileEndsTheScreenWithoutItsEdit
     QString other = r.file("other.txt");
     EXPECT_TRUE(other.contains(catalogue_text(false, 3580))) << other.toStdString();
     EXPECT_FALSE(other.contains(catalogue_text(false, 3562))) << other.toStdString();
-    QJsonArray lines = tool({"dump", t}).value("discount_lines").toArray();
+    QJsonArray lines = apptest::tender_tool({"dump", t}).value("discount_lines").toArray();
     for (const auto& l : lines)
         EXPECT_EQ(l.toObject().value("percent").toDouble(), 0)
             << QJsonDocument(lines).toJson().toStdString();
@@ -147,7 +132,7 @@ TEST(DiscountsEndToEnd, LockedBidSwitchingAwayAtTheLockedMessageOpensNoScreen)
 {
     QString dir = new_dir();
     QString t = make_demo(dir, false, true);
-    const QJsonObject before = tool({"dump", t});
+    const QJsonObject before = apptest::tender_tool({"dump", t});
     QString script = "open " + t + ".lrm\n" + "click " + catalogue_text(false, 1801) + "\n" +
                      "click " + catalogue_text(false, 1805) + "\n" + "snapshot locked.txt\n" +
                      "click " + catalogue_text(false, 1818) + "\n" + "click " +
@@ -161,7 +146,7 @@ TEST(DiscountsEndToEnd, LockedBidSwitchingAwayAtTheLockedMessageOpensNoScreen)
     QString other = r.file("other.txt");
     EXPECT_TRUE(other.contains(catalogue_text(false, 3580))) << other.toStdString();
     EXPECT_FALSE(other.contains(catalogue_text(false, 3562))) << other.toStdString();
-    EXPECT_EQ(tool({"dump", t}), before);
+    EXPECT_EQ(apptest::tender_tool({"dump", t}), before);
 }
 
 #endif

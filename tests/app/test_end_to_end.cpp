@@ -24,15 +24,9 @@
 namespace
 {
 
+using apptest::new_dir;
 using apptest::Outcome;
 using apptest::run;
-
-QString new_dir()
-{
-    QString dir = QString::fromStdString(testsupport::temp_dir());
-    QFile::setPermissions(dir, QFileDevice::Permissions(0x7777)); // other users may write
-    return dir;
-}
 
 QJsonObject demo(bool hebrew)
 {

@@ -21,13 +21,10 @@
 namespace
 {
 
+using apptest::make_tender;
+using apptest::new_dir;
 using apptest::Outcome;
 using apptest::run;
-
-QString new_dir()
-{
-    return QString::fromStdString(testsupport::temp_dir());
-}
 
 QJsonObject demo(bool hebrew)
 {
@@ -35,28 +32,6 @@ QJsonObject demo(bool hebrew)
             (hebrew ? "/examples/demo-he.json" : "/examples/demo-en.json"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return QJsonDocument::fromJson(f.readAll()).object();
-}
-
-QString make(const QString& dir, const QJsonObject& src)
-{
-    QString json = dir + "/demo.json";
-    QFile f(json);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QJsonDocument(src).toJson());
-    f.close();
-    QProcess tool;
-    tool.start(QStringLiteral(TENDER_TOOL), {"make", "--force", json, dir + "/demo"});
-    EXPECT_TRUE(tool.waitForFinished(30000));
-    EXPECT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
-    return dir + "/demo";
-}
-
-QJsonObject dump(const QString& tender)
-{
-    QProcess tool;
-    tool.start(QStringLiteral(TENDER_TOOL), {"dump", tender});
-    EXPECT_TRUE(tool.waitForFinished(30000));
-    return QJsonDocument::fromJson(tool.readAllStandardOutput()).object();
 }
 
 std::vector<int> key_of(const QJsonObject& item)
@@ -98,8 +73,8 @@ TEST(PricingEndToEnd, APriceTypedOnTheFirstUnpricedItemIsInTheFile)
     for (bool hebrew : {false, true}) {
         SCOPED_TRACE(hebrew ? "Hebrew" : "English");
         QString dir = new_dir();
-        QString t = make(dir, demo(hebrew));
-        std::vector<int> want = first_unpriced(dump(t));
+        QString t = make_tender(dir, demo(hebrew));
+        std::vector<int> want = first_unpriced(apptest::tender_tool({"dump", t}));
         ASSERT_FALSE(want.empty());
         Outcome r = run(hebrew, dir,
                         "open " + t +
@@ -116,7 +91,7 @@ TEST(PricingEndToEnd, APriceTypedOnTheFirstUnpricedItemIsInTheFile)
         EXPECT_TRUE(start.contains("Code | ") || start.contains(" | ")) << start.toStdString();
         QString priced = r.file("priced.txt");
         EXPECT_TRUE(priced.contains("12.50")) << priced.toStdString();
-        QJsonObject after = dump(t);
+        QJsonObject after = apptest::tender_tool({"dump", t});
         int found = 0;
         for (const QJsonObject& it : items_in_order(after))
             if (it["price"].toDouble() != 0) {
@@ -131,7 +106,7 @@ TEST(PricingEndToEnd, APriceTypedOnTheFirstUnpricedItemIsInTheFile)
 TEST(PricingEndToEnd, EnglishScreenShowsTheLevelsAboveAndTheItems)
 {
     QString dir = new_dir();
-    QString t = make(dir, demo(false));
+    QString t = make_tender(dir, demo(false));
     Outcome r = run(false, dir,
                     "open " + t +
                         "\n"
@@ -161,7 +136,7 @@ TEST(PricingEndToEnd, EnglishScreenShowsTheLevelsAboveAndTheItems)
 TEST(PricingEndToEnd, ThePathIsKeptWhenTheCommandStartsAgainFromItsMenuEntry)
 {
     QString dir = new_dir();
-    QString t = make(dir, demo(false));
+    QString t = make_tender(dir, demo(false));
     Outcome r = run(false, dir,
                     "open " + t +
                         "\n"
@@ -188,7 +163,7 @@ TEST(PricingEndToEnd, ALevelDiscountTypedFromItsButtonIsInTheFile)
     for (bool hebrew : {false, true}) {
         SCOPED_TRACE(hebrew ? "Hebrew" : "English");
         QString dir = new_dir();
-        QString t = make(dir, demo(hebrew));
+        QString t = make_tender(dir, demo(hebrew));
         Outcome r = run(hebrew, dir,
                         "open " + t + "\nclick " +
                             (hebrew ? QString::fromUtf8("הנחת רמה") : QString("Lvl. disc.")) +
@@ -201,7 +176,7 @@ TEST(PricingEndToEnd, ALevelDiscountTypedFromItsButtonIsInTheFile)
         // The right-to-left edition reads the sign first.
         EXPECT_TRUE(r.file("discount.txt").contains(hebrew ? "| %7.50" : "| 7.50%"))
             << r.file("discount.txt").toStdString();
-        QJsonObject after = dump(t);
+        QJsonObject after = apptest::tender_tool({"dump", t});
         std::vector<std::vector<int>> discounted;
         for (auto v : after["levels"].toArray()) {
             QJsonObject l = v.toObject();

@@ -20,12 +20,7 @@
 namespace
 {
 
-QString new_dir()
-{
-    QString dir = QString::fromStdString(testsupport::temp_dir());
-    QFile::setPermissions(dir, QFileDevice::Permissions(0x7777));
-    return dir;
-}
+using apptest::new_dir;
 
 QString make(const QString& dir, bool hebrew)
 {
@@ -36,14 +31,6 @@ QString make(const QString& dir, bool hebrew)
     EXPECT_TRUE(tool.waitForFinished(30000));
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
     return dir + "/demo";
-}
-
-QJsonObject dump(const QString& tender)
-{
-    QProcess tool;
-    tool.start(QStringLiteral(TENDER_TOOL), {"dump", tender});
-    EXPECT_TRUE(tool.waitForFinished(30000));
-    return QJsonDocument::fromJson(tool.readAllStandardOutput()).object();
 }
 
 QString utf8(const char* text)
@@ -110,7 +97,7 @@ TEST_P(SubmissionEndToEnd, SubmitFromTheMenuThenTheReminderAtExit)
     QString reminder = r.file("reminder.txt");
     EXPECT_TRUE(reminder.contains(utf8(e.reminder))) << reminder.toStdString();
 
-    QJsonObject d = dump(t);
+    QJsonObject d = apptest::tender_tool({"dump", t});
     QJsonObject settings = d["settings"].toObject();
     EXPECT_EQ(settings["submission_count"].toInt(), 1) << QJsonDocument(settings).toJson().data();
     EXPECT_EQ(settings["current_submission"].toInt(), 1);
