@@ -7,6 +7,7 @@
 // Usage: bench_browse [TENDER]  (default: one generated here with
 // tt_generate, as "tender-tool generate --items 100000" makes it).
 #include "entry/reset_state.h"
+#include "raw_scan.h"
 #include "shell/codepage.h"
 #include "shell/state.h"
 #include "shell/texts.h"
@@ -60,27 +61,8 @@ void check(int rc, const char* what)
 // The items in key order with plain SQLite: what any reader must at least do.
 double raw_scan(const std::string& path)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2((path + ".lrm").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_exec(db, ("ATTACH DATABASE '" + path + ".lmx' AS idx").c_str(), nullptr, nullptr,
-                 nullptr);
-    auto t = Clock::now();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT k.key, d.rec FROM idx.keys AS k JOIN main.records AS d ON d.id = "
-                       "k.id WHERE k.key >= ?1 AND k.key < ?2 ORDER BY k.key",
-                       -1, &st, nullptr);
-    const unsigned char low[1] = {'S'}, high[1] = {'S' + 1};
-    sqlite3_bind_blob(st, 1, low, 1, SQLITE_STATIC);
-    sqlite3_bind_blob(st, 2, high, 1, SQLITE_STATIC);
     long n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        n += sqlite3_column_bytes(st, 1) > 0;
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    double ms = ms_between(t, Clock::now());
-    sqlite3_close_v2(db);
+    double ms = raw_item_scan(path, [&](const unsigned char*, int len) { n += len > 0; });
     return n > 0 ? ms : -1;
 }
 

@@ -6,6 +6,7 @@
 // Usage: bench_totals [TENDER]  (default: one generated here with
 // tt_generate, as "tender-tool generate --items 100000" makes it).
 #include "platform/rounding.h"
+#include "raw_scan.h"
 #include "shell/state.h"
 #include "store/record_store.h"
 #include "tender/submission.h"
@@ -69,35 +70,15 @@ void check(int rc, const char* what)
 // any reader of the file must at least do.
 double raw_scan(const std::string& path, double* sum)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2((path + ".lrm").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_exec(db, ("ATTACH DATABASE '" + path + ".lmx' AS idx").c_str(), nullptr, nullptr,
-                 nullptr);
-    auto t = Clock::now();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT k.key, d.rec FROM idx.keys AS k JOIN main.records AS d ON d.id = "
-                       "k.id WHERE k.key >= ?1 AND k.key < ?2 ORDER BY k.key",
-                       -1, &st, nullptr);
-    const unsigned char low[1] = {'S'}, high[1] = {'S' + 1};
-    sqlite3_bind_blob(st, 1, low, 1, SQLITE_STATIC);
-    sqlite3_bind_blob(st, 2, high, 1, SQLITE_STATIC);
     unsigned char fixed[LM_TENDER_FIXED_LEN];
     double total = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const int len = sqlite3_column_bytes(st, 1);
+    double ms = raw_item_scan(path, [&](const unsigned char* rec, int len) {
         std::memset(fixed, 0, sizeof fixed);
-        std::memcpy(fixed, sqlite3_column_blob(st, 1),
-                    static_cast<std::size_t>(std::min<int>(len, sizeof fixed)));
+        std::memcpy(fixed, rec, static_cast<std::size_t>(std::min<int>(len, sizeof fixed)));
         if (!(fixed[LM_ITEM_FLAGS] & LM_ITEM_INCLUDED))
             total += lm_item_amount(lm_get_double(fixed, LM_ITEM_PRICE),
                                     lm_get_double(fixed, LM_ITEM_QUANTITY));
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    double ms = ms_since(t);
-    sqlite3_close_v2(db);
+    });
     *sum = total;
     return ms;
 }

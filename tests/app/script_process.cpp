@@ -58,6 +58,14 @@ QString new_dir()
     return dir;
 }
 
+QJsonObject demo_source(bool hebrew)
+{
+    QFile f(QString::fromStdString(testsupport::source_dir()) +
+            (hebrew ? "/examples/demo-he.json" : "/examples/demo-en.json"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
 #if defined(TENDER_TOOL)
 QJsonObject tender_tool(const QStringList& args)
 {

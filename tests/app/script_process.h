@@ -28,6 +28,9 @@ QString new_dir();
 // as a JSON object (empty when it printed none).
 QJsonObject tender_tool(const QStringList& args);
 
+// The JSON source of the shipped demo tender of an edition.
+QJsonObject demo_source(bool hebrew);
+
 // The tender of the JSON source src made as dir/name; its path without
 // extension.
 QString make_tender(const QString& dir, const QJsonObject& src, const QString& name = "demo");

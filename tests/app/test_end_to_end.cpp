@@ -28,29 +28,6 @@ using apptest::new_dir;
 using apptest::Outcome;
 using apptest::run;
 
-QJsonObject demo(bool hebrew)
-{
-    QFile f(QString::fromStdString(testsupport::source_dir()) +
-            (hebrew ? "/examples/demo-he.json" : "/examples/demo-en.json"));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
-
-// Makes the tender `name` in dir from a source; returns its path without extension.
-QString make(const QString& dir, const QString& name, const QJsonObject& src)
-{
-    QString json = dir + "/" + name + ".json";
-    QFile f(json);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QJsonDocument(src).toJson());
-    f.close();
-    QProcess tool;
-    tool.start(QStringLiteral(TENDER_TOOL), {"make", "--force", json, dir + "/" + name});
-    EXPECT_TRUE(tool.waitForFinished(30000));
-    EXPECT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
-    return dir + "/" + name;
-}
-
 std::string show(const Outcome& r)
 {
     return "exit " + std::to_string(r.code) + "\nstderr:\n" + r.err.toStdString();
@@ -59,7 +36,7 @@ std::string show(const Outcome& r)
 TEST(EndToEnd, EnglishEditionOpensTheDemoAndShowsTheMainWindow)
 {
     QString dir = new_dir();
-    QString t = make(dir, "demo", demo(false));
+    QString t = apptest::make_tender(dir, apptest::demo_source(false), "demo");
     Outcome r = run(false, dir,
                     "snapshot opening.txt\n"
                     "open " +
@@ -97,7 +74,7 @@ TEST(EndToEnd, EnglishEditionOpensTheDemoAndShowsTheMainWindow)
 TEST(EndToEnd, HebrewEditionOpensTheDemoAndShowsTheMainWindow)
 {
     QString dir = new_dir();
-    QString t = make(dir, "demo", demo(true));
+    QString t = apptest::make_tender(dir, apptest::demo_source(true), "demo");
     Outcome r = run(true, dir,
                     "open " + t +
                         ".lrm\nsnapshot main.txt\nkeys Shift+Esc\n"
@@ -160,7 +137,7 @@ struct Gate {
 
 QString read_only(const QString& dir)
 {
-    QString t = make(dir, "ro", demo(false));
+    QString t = apptest::make_tender(dir, apptest::demo_source(false), "ro");
     EXPECT_TRUE(QFile::setPermissions(t + ".lrm", QFileDevice::ReadOwner | QFileDevice::ReadOther |
                                                       QFileDevice::ReadGroup));
     return t;
@@ -168,26 +145,26 @@ QString read_only(const QString& dir)
 
 QString shorter_than_its_stamp(const QString& dir)
 {
-    QJsonObject src = demo(false);
+    QJsonObject src = apptest::demo_source(false);
     // Record G given as it is, with a stamp far beyond the file's size.
     QJsonArray raw = src.value("raw").toArray();
     raw.append(QJsonObject{{"kind", "G"}, {"sub", 0}, {"hex", QString(88, '0') + "00e1f505"}});
     src["raw"] = raw;
-    return make(dir, "short", src);
+    return apptest::make_tender(dir, src, "short");
 }
 
 QString from_a_newer_version(const QString& dir)
 {
-    QJsonObject src = demo(false);
+    QJsonObject src = apptest::demo_source(false);
     QJsonObject settings = src["settings"].toObject();
     settings["issuing_version"] = 2.91;
     src["settings"] = settings;
-    return make(dir, "new", src);
+    return apptest::make_tender(dir, src, "new");
 }
 
 QString held_demo(const QString& dir)
 {
-    return make(dir, "held", demo(false));
+    return apptest::make_tender(dir, apptest::demo_source(false), "held");
 }
 
 QString not_a_tender(const QString& dir)
@@ -281,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, Gates, ::testing::ValuesIn(gates),
 TEST(EndToEnd, ClickStartsCommandsAsTheMouseDoes)
 {
     QString dir = new_dir();
-    QString t = make(dir, "demo", demo(false));
+    QString t = apptest::make_tender(dir, apptest::demo_source(false), "demo");
     Outcome r = run(false, dir,
                     "snapshot opening.txt\n"
                     "click Open tender\n"
@@ -358,7 +335,7 @@ TEST(EndToEnd, TabMovesTheOpeningScreensEnterToTheOtherButton)
 TEST(EndToEnd, HebrewSnapshotReadsAsTheScreen)
 {
     QString dir = new_dir();
-    QString t = make(dir, "demo", demo(true));
+    QString t = apptest::make_tender(dir, apptest::demo_source(true), "demo");
     // A command without its screen yet shows a message window over the
     // bill of quantities.
     Outcome r =
@@ -402,7 +379,7 @@ TEST(EndToEnd, ScriptRunningOutOrWrongEndsWith3AndASnapshot)
         EXPECT_TRUE(r.err.contains("[Open tender]")) << r.err.toStdString();
     }
     // "open" while no file dialog waits: the main window is up.
-    QString t = make(dir, "demo", demo(false));
+    QString t = apptest::make_tender(dir, apptest::demo_source(false), "demo");
     Outcome r = run(false, dir, "open " + t + "\nopen " + t + "\n");
     EXPECT_EQ(r.code, 3);
     EXPECT_TRUE(r.err.contains("line 2: no file dialog waits")) << r.err.toStdString();

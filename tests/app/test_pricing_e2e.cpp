@@ -26,14 +26,6 @@ using apptest::new_dir;
 using apptest::Outcome;
 using apptest::run;
 
-QJsonObject demo(bool hebrew)
-{
-    QFile f(QString::fromStdString(testsupport::source_dir()) +
-            (hebrew ? "/examples/demo-he.json" : "/examples/demo-en.json"));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
-
 std::vector<int> key_of(const QJsonObject& item)
 {
     std::vector<int> k;
@@ -73,7 +65,7 @@ TEST(PricingEndToEnd, APriceTypedOnTheFirstUnpricedItemIsInTheFile)
     for (bool hebrew : {false, true}) {
         SCOPED_TRACE(hebrew ? "Hebrew" : "English");
         QString dir = new_dir();
-        QString t = make_tender(dir, demo(hebrew));
+        QString t = make_tender(dir, apptest::demo_source(hebrew));
         std::vector<int> want = first_unpriced(apptest::tender_tool({"dump", t}));
         ASSERT_FALSE(want.empty());
         Outcome r = run(hebrew, dir,
@@ -106,7 +98,7 @@ TEST(PricingEndToEnd, APriceTypedOnTheFirstUnpricedItemIsInTheFile)
 TEST(PricingEndToEnd, EnglishScreenShowsTheLevelsAboveAndTheItems)
 {
     QString dir = new_dir();
-    QString t = make_tender(dir, demo(false));
+    QString t = make_tender(dir, apptest::demo_source(false));
     Outcome r = run(false, dir,
                     "open " + t +
                         "\n"
@@ -136,7 +128,7 @@ TEST(PricingEndToEnd, EnglishScreenShowsTheLevelsAboveAndTheItems)
 TEST(PricingEndToEnd, ThePathIsKeptWhenTheCommandStartsAgainFromItsMenuEntry)
 {
     QString dir = new_dir();
-    QString t = make_tender(dir, demo(false));
+    QString t = make_tender(dir, apptest::demo_source(false));
     Outcome r = run(false, dir,
                     "open " + t +
                         "\n"
@@ -163,7 +155,7 @@ TEST(PricingEndToEnd, ALevelDiscountTypedFromItsButtonIsInTheFile)
     for (bool hebrew : {false, true}) {
         SCOPED_TRACE(hebrew ? "Hebrew" : "English");
         QString dir = new_dir();
-        QString t = make_tender(dir, demo(hebrew));
+        QString t = make_tender(dir, apptest::demo_source(hebrew));
         Outcome r = run(hebrew, dir,
                         "open " + t + "\nclick " +
                             (hebrew ? QString::fromUtf8("הנחת רמה") : QString("Lvl. disc.")) +

@@ -4,6 +4,7 @@
 // them and notes the texts of every message window it is asked to answer.
 #pragma once
 #include "list_fixture.h"
+#include "type_key.h"
 #include "window_texts.h"
 
 #include "entry/getfield.h"
@@ -89,14 +90,7 @@ inline bool typist()
     if (k == K_ESC || k == K_ENTER) {
         lm_record_key(k, 0);
     } else if (k >= 256) {
-        // The key-down that the reader translates into this key code.
-        for (int shift : {0, int(SS_SHIFT)})
-            for (int vk = 1; vk < 256; ++vk)
-                if (lm_translate_key(vk, shift) == k) {
-                    lm_record_key(vk, shift);
-                    return true;
-                }
-        ADD_FAILURE() << "no key types code " << k;
+        testsupport::type_key_code(k);
     } else {
         lm_record_typed(static_cast<char32_t>(k));
     }

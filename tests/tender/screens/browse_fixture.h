@@ -5,6 +5,7 @@
 #pragma once
 #include "../bidder_fixture.h"
 #include "edition_fixture.h"
+#include "type_key.h"
 #include "window_texts.h"
 
 #include "shell/texts.h"
@@ -54,13 +55,7 @@ inline bool typist()
     } else if (k == K_ESC || k == K_ENTER) {
         lm_record_key(k, 0);
     } else if (k >= 256) {
-        for (int shift : {0, int(SS_SHIFT), int(SS_CTRL | SS_SHIFT)})
-            for (int vk = 1; vk < 256; ++vk)
-                if (lm_translate_key(vk, shift) == k) {
-                    lm_record_key(vk, shift);
-                    return true;
-                }
-        ADD_FAILURE() << "no key types code " << k;
+        testsupport::type_key_code(k);
     } else {
         lm_record_typed(static_cast<char32_t>(k));
     }

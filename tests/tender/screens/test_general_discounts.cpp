@@ -1,6 +1,7 @@
 // Command 3, the general discount lines: keys typed as a user types them on
 // tiny tenders, then records N/10 and N/11 read back, in both editions.
 #include "../bidder_fixture.h"
+#include "type_key.h"
 #include "window_texts.h"
 
 #include "entry/reset_state.h"
@@ -58,14 +59,8 @@ bool typist()
         lm_record_typed(static_cast<char32_t>(k & ~TYPED));
         return true;
     }
-    for (int shift : {0, int(SS_SHIFT), int(SS_CTRL)})
-        for (int vk = 1; vk < 256; ++vk)
-            if (lm_translate_key(vk, shift) == k) {
-                lm_record_key(vk, shift);
-                return true;
-            }
-    ADD_FAILURE() << "no key types code " << k;
-    lm_record_key(0x1B, 0);
+    if (!testsupport::type_key_code(k))
+        lm_record_key(0x1B, 0);
     return true;
 }
 
