@@ -3,6 +3,7 @@
 
 #include "app/app_hooks.h"
 #include "platform/utilities.h"
+#include "reports/report_engine.h"
 #include "shell/exit.h"
 #include "shell/texts.h"
 #include "tender/screens/screens.h"
@@ -161,6 +162,9 @@ TLmMenu* lm_commands_install(int mainWno)
     for (int c = 1; c < 10; ++c)
         if (!lm_command_routines[c])
             lm_command_routines[c] = lm_tender_command(c);
+    for (int c = 1; c < 10; ++c)
+        if (!lm_command_routines[c])
+            lm_command_routines[c] = lm_report_command(c);
     if (!lm_app_hooks.submission_reminder)
         lm_app_hooks.submission_reminder = lm_tender_exit_reminder();
     lm_fill_command_list();

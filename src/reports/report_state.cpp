@@ -1,0 +1,3 @@
+#include "reports/report_state.h"
+
+LmReportRun lm_report;

@@ -1,0 +1,15 @@
+// Placeholder until the summary and totals producers land.
+#include "reports/report_producers.h"
+
+int lm_summary_prepass()
+{
+    return 0;
+}
+int lm_summary_body_line(int)
+{
+    return 1;
+}
+int lm_totals_body_line(int)
+{
+    return 1;
+}
