@@ -7,3 +7,5 @@ LmMenuRoutine lm_report_command(int)
 {
     return nullptr;
 }
+
+void lm_report_page_too_small() {}

@@ -31,6 +31,11 @@ void lm_report_header_line(int x0);
 // engine then requests the end of the page).
 int lm_report_footer_line(int x0);
 
+// The summary's column geometry (prepared on header step 1 of the summary
+// part) and its column titles: line 0, 1 or 2 of them on header steps 8 to 10.
+void lm_summary_prepare_columns();
+void lm_summary_title_line(int line, int x0);
+
 // Body producers: one band per call; return 1 (laying out nothing) when
 // their part is finished.
 int lm_boq_body_line(int x0);

@@ -46,8 +46,9 @@ struct LmReportRun {
     int page_number = 1;  // of the descriptor, in the page header
     int page_counter = 1; // pages generated in this pass, also those before the print range
     int first_page = 1, last_page = 0, copies = 1; // print range
-    int cancel = 0;     // 0 running, 1 cancel confirmed, 9 preview closing
-    int page_count = 0; // of the prepared report (set when the preview pass ends)
+    int progress_open = 0; // the progress window of a print pass is open (pages still to print)
+    int cancel = 0;        // 0 running, 1 cancel confirmed, 9 preview closing
+    int page_count = 0;    // of the prepared report (set when the preview pass ends)
 };
 
 extern LmReportRun lm_report;

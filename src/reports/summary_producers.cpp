@@ -13,3 +13,5 @@ int lm_totals_body_line(int)
 {
     return 1;
 }
+void lm_summary_prepare_columns() {}
+void lm_summary_title_line(int, int) {}
