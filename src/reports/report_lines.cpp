@@ -1,6 +1,7 @@
 // The line loop of a pass and the collection of bands into pages.
 #include "reports/report_lines.h"
 
+#include "reports/report_fonts.h"
 #include "reports/report_labels.h"
 #include "reports/report_producers.h"
 #include "reports/report_state.h"
@@ -46,6 +47,19 @@ short clamp_short(int v)
     return static_cast<short>(v < SHRT_MIN ? SHRT_MIN : v > SHRT_MAX ? SHRT_MAX : v);
 }
 } // namespace
+
+void lm_report_compute_geometry(int bid_mode)
+{
+    LmReportRun& r = lm_report;
+    const int h0 = lm_report_font(0).line_height;
+    const int h7 = lm_report_font(7).line_height;
+    const int h8 = lm_report_font(8).line_height;
+    r.band_width = r.paper.width - r.paper.left - r.paper.right;
+    r.page_height = r.paper.height - r.paper.top - r.paper.bottom - 4;
+    r.footer_reserve = h0 + (bid_mode ? 3 * h0 + h7 + h8 + 3 : 2 * h0 + h7 + h8);
+    r.bottom_limit = r.page_height - r.footer_reserve - 1;
+    r.band_height = h0;
+}
 
 int lm_report_pass_start()
 {

@@ -4,6 +4,10 @@
 #pragma once
 #include "reports/report_page.h"
 
+// Page height, band width, footer reserve and bottom limit of lm_report from
+// its paper and the report fonts; bid_mode: a submission is current.
+void lm_report_compute_geometry(int bid_mode);
+
 // Starts a pass (the preview's preparation or one printed copy): producers
 // reset, page counter 1, the walk on the first item. For a summary-only
 // report the work pair is filled first. 0, or -1 when the pass cannot run.
