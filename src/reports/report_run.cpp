@@ -158,6 +158,11 @@ void lm_report_run(int kind, int preview_only, int bid_mode, int window)
         // Page 1 is ready when the preview opens.
         prepare_more();
         lm_report_preview_runner(lm_report_preview_source());
+        // The pages file holds the whole report even when the preview was
+        // closed before every page was prepared.
+        if (pages_out)
+            while (!prepare_more())
+                ;
     }
     lm_report_preview_end();
     lm_work_delete();

@@ -169,10 +169,17 @@ int answer(QString* name)
     return printer_kind;
 }
 
+bool preview_closes_at_once = false;
+
 void fake_preview(const LmPreviewSource& s)
 {
     ++preview_runs;
     preview_only_seen = s.preview_only;
+    if (preview_closes_at_once) {
+        EXPECT_GE(s.page_count(), 1) << "page 1 is ready when the preview opens";
+        EXPECT_EQ(s.close_requested(), 1);
+        return;
+    }
     while (!s.prepare_more())
         ;
     preview_pages.clear();
@@ -251,6 +258,7 @@ class ReportEngine : public ::testing::Test
         preview_only_seen = -1;
         preview_prints = false;
         printer_copies = 0;
+        preview_closes_at_once = false;
         print_result = -99;
         printer_kind = LM_PRINTER_ANSWER_NO_PRINTER;
         printer_path.clear();
@@ -330,6 +338,23 @@ TEST_F(ReportEngine, ThePagesFileHoldsEveryPreparedPageInOrder)
         all += p;
     EXPECT_EQ(f.readAll().toStdString(), all);
     EXPECT_GT(preview_pages.size(), 2u);
+}
+
+TEST_F(ReportEngine, ThePagesFileIsCompleteWhenThePreviewClosesEarly)
+{
+    body_lines = 2000;
+    const QString file = tmp + "/../early.txt";
+    lm_report_set_pages_file(file);
+    preview_closes_at_once = true;
+    keys({K_ENTER});
+    run_report("mspt1845", LM_REPORT_KIND_FULL, wcurrent, 0);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString all = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(all.startsWith("--- page 1\nPage 1\nline 1\n"));
+    EXPECT_TRUE(all.contains("\nline 2000\n"));
+    EXPECT_EQ(lm_report.cancel, 9);
+    EXPECT_TRUE(temp_files().isEmpty()) << temp_files().join(" ").toStdString();
 }
 
 TEST_F(ReportEngine, PrintingAllPagesWritesThePdfAndSaysWhere)
