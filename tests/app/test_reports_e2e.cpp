@@ -24,11 +24,13 @@ struct Edition {
     const char* summary;
     const char* pricing; // the first menu and its exit entry
     const char* exit;
+    const char* no_items; // text 2001
 };
 
 const Edition editions[] = {
-    {false, "Reports", "Full bid report", "Summary and totals", "Pricing", "Exit"},
-    {true, "דוחות", "דוח הצעה מלא", "ריכוז וסיכומים", "תמחור", "יציאה"},
+    {false, "Reports", "Full bid report", "Summary and totals", "Pricing", "Exit",
+     "There are no items to print."},
+    {true, "דוחות", "דוח הצעה מלא", "ריכוז וסיכומים", "תמחור", "יציאה", "אין סעיפים להדפסה."},
 };
 
 void PrintTo(const Edition& e, std::ostream* os)
@@ -41,8 +43,9 @@ QString utf8(const char* text)
     return QString::fromUtf8(text);
 }
 
-// A tiny tender: one chapter, one section, two priced items.
-QJsonObject tiny()
+// A tiny tender: one chapter, one section, two priced items (none when
+// `with_items` is false).
+QJsonObject tiny(bool with_items = true)
 {
     auto key = [](std::initializer_list<int> k) {
         QJsonArray a;
@@ -67,6 +70,8 @@ QJsonObject tiny()
                                                {"quantity", 10},
                                                {"unit", 5},
                                                {"description", "Filling"}}});
+    if (!with_items)
+        src.remove("items");
     return src;
 }
 
@@ -146,6 +151,23 @@ TEST_P(ReportsEndToEnd, AQuestionTheScriptDoesNotAnswerEndsTheScript)
     EXPECT_TRUE(r.err.contains("the report waits for \"printer\", not \"keys\""))
         << r.err.toStdString();
     EXPECT_TRUE(left_behind().isEmpty()) << left_behind().join(" ").toStdString();
+}
+
+TEST_P(ReportsEndToEnd, ATenderWithoutItemsSaysThereIsNothingToPrint)
+{
+    const Edition& e = GetParam();
+    const QString empty = apptest::make_tender(dir, tiny(false), "empty");
+    for (const char* entry : {e.full, e.summary}) {
+        apptest::Outcome r = apptest::run(e.hebrew, dir,
+                                          "open " + empty + "\nclick " + utf8(e.reports) +
+                                              "\nclick " + utf8(entry) + "\nprinter pdf out.pdf\n" +
+                                              "snapshot none.txt\nkeys Enter\n" + leave());
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.file("none.txt").contains(utf8(e.no_items)))
+            << r.file("none.txt").toStdString();
+        EXPECT_FALSE(QFile::exists(dir + "/out.pdf"));
+        EXPECT_TRUE(left_behind().isEmpty()) << left_behind().join(" ").toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, ReportsEndToEnd, ::testing::ValuesIn(editions),
