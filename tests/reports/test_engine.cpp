@@ -601,3 +601,19 @@ TEST(ReportPdfName, TextCodeAndNoPathEscape)
     EXPECT_EQ(lm_report_pdf_name("Bid", "../..\\x").toStdString(), "Bid ..-..-x.pdf");
     EXPECT_EQ(lm_report_pdf_name("Bid", "a:b*c\"d<e>f|g").toStdString(), "Bid a-b-c-d-e-f-g.pdf");
 }
+
+TEST_F(ReportEngine, TheBillPrintsIntoThePdfPageForPageAsPreviewed)
+{
+    lm_report_producers = lm_report_default_producers();
+    pdf_to("bill.pdf");
+    preview_prints = true;
+    keys({K_ENTER, K_ENTER, K_ENTER});
+    keys({K_ENTER});
+    run_report("mspt1845", LM_REPORT_KIND_FULL, wcurrent, 0);
+    ASSERT_GE(preview_pages.size(), 1u);
+    EXPECT_EQ(preview_pages[0].rfind("--- page 1\n", 0), 0u);
+    EXPECT_EQ(pdf_pages(printer_path), static_cast<int>(preview_pages.size()));
+    const QString text = pdf_text(printer_path);
+    EXPECT_TRUE(text.contains("Page 1")) << text.toStdString();
+    EXPECT_TRUE(temp_files().isEmpty()) << temp_files().join(" ").toStdString();
+}
