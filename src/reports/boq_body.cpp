@@ -35,6 +35,10 @@ struct Body {
     const char* sub_cursor = nullptr;
     double sub_amount = 0;
 
+    // Subtotal lines of the current deepest section, for the fit test.
+    std::string deep_code, deep_title;
+    int deep_lines = 0;
+
     int done = 0;       // every item and the last block are printed
     int page = -1;      // page counter the band count belongs to
     int page_bands = 0; // body bands laid out on this page
@@ -262,8 +266,13 @@ int item_fits(int lines)
 {
     const LmBoqPass& p = lm_boq_pass;
     const LmBoqLevel& deep = p.level[lm_boq_deepest()];
-    int sub = subtotal_lines(lm_boq_subtotal_text(deep.code, deep.title, deep.title_rtl), 0);
-    int needed = lines * item_height() + 6 + sub * subtotal_height();
+    if (!b.deep_lines || deep.code != b.deep_code || deep.title != b.deep_title) {
+        b.deep_code = deep.code;
+        b.deep_title = deep.title;
+        b.deep_lines =
+            subtotal_lines(lm_boq_subtotal_text(deep.code, deep.title, deep.title_rtl), 0);
+    }
+    int needed = lines * item_height() + 6 + b.deep_lines * subtotal_height();
     if (p.section_items > 0)
         needed += lm_report_font(0).line_height;
     return lm_report.cur_y + needed <= lm_report.bottom_limit;

@@ -102,6 +102,8 @@ int lm_boq_bullet_width();
 // Reads the next item record of the walk into lm_boq_pass (the first one
 // when first is set). 0, or 1 at the end of the items.
 int lm_boq_read_item(int first);
+// The line amount of the item read last and whether it counts in totals.
+void lm_boq_item_amount();
 // Fills the six cells from the item read last; returns its line count.
 int lm_boq_fill_cells();
 

@@ -124,6 +124,14 @@ int lm_boq_read_item(int first)
     return 0;
 }
 
+void lm_boq_item_amount()
+{
+    LmBoqPass& p = lm_boq_pass;
+    const unsigned char* r = reinterpret_cast<const unsigned char*>(p.record.data());
+    p.amount = lm_item_amount(lm_get_double(r, LM_ITEM_PRICE), lm_get_double(r, LM_ITEM_QUANTITY));
+    p.counts = r[LM_ITEM_UNIT] != LM_UNIT_NOTE && !(r[LM_ITEM_FLAGS] & LM_ITEM_INCLUDED);
+}
+
 int lm_boq_fill_cells()
 {
     LmBoqPass& p = lm_boq_pass;
@@ -134,8 +142,7 @@ int lm_boq_fill_cells()
     const bool included = (r[LM_ITEM_FLAGS] & LM_ITEM_INCLUDED) != 0;
     double price = round2(lm_price_value(lm_get_double(r, LM_ITEM_PRICE)));
     double quantity = round2(lm_quantity_value(lm_get_double(r, LM_ITEM_QUANTITY)));
-    p.amount = lm_item_amount(lm_get_double(r, LM_ITEM_PRICE), lm_get_double(r, LM_ITEM_QUANTITY));
-    p.counts = !note && !included;
+    lm_boq_item_amount();
 
     for (LmBoqCell& c : d.cells) {
         c.text.clear();

@@ -443,7 +443,25 @@ TEST_F(BoqReport, TheWorkPairHoldsEveryClosedSectionWithItsTotal)
         GTEST_SKIP() << "the work pair is not made yet";
     }
     lm_report_compute_geometry(0);
-    std::map<std::pair<int, std::vector<short>>, double> got;
+    auto work_pair = []() {
+        std::map<std::pair<int, std::vector<short>>, double> got;
+        lm_file_desc* previous = lm_work_select();
+        for (int rc = lm_first_record(); rc == 0; rc = lm_next_in_set()) {
+            int len = 0;
+            const unsigned char* r = lm_tender_last_record(&len);
+            EXPECT_GE(len, LM_LEVEL_LEN);
+            LmTenderKey k;
+            lm_key_get(r, &k);
+            got[{k.kind, {k.n[1], k.n[2]}}] = lm_get_double(r, LM_LEVEL_SECTION_TOTAL);
+        }
+        lm_work_unselect(previous);
+        return got;
+    };
+    // The silent walk of the summary-only report, then two printed passes
+    // that replace its copies.
+    ASSERT_EQ(lm_boq_first_item(), 0);
+    ASSERT_EQ(lm_boq_walk_sections(), 0);
+    auto walked = work_pair();
     for (int pass = 0; pass < 2; ++pass) {
         ASSERT_EQ(lm_boq_first_item(), 0);
         ASSERT_EQ(lm_report_pass_start(), 0);
@@ -451,16 +469,7 @@ TEST_F(BoqReport, TheWorkPairHoldsEveryClosedSectionWithItsTotal)
         while (lm_report_next_page(&page)) {
         }
     }
-    lm_file_desc* previous = lm_work_select();
-    for (int rc = lm_first_record(); rc == 0; rc = lm_next_in_set()) {
-        int len = 0;
-        const unsigned char* r = lm_tender_last_record(&len);
-        ASSERT_GE(len, LM_LEVEL_LEN);
-        LmTenderKey k;
-        lm_key_get(r, &k);
-        got[{k.kind, {k.n[1], k.n[2]}}] = lm_get_double(r, LM_LEVEL_SECTION_TOTAL);
-    }
-    lm_work_unselect(previous);
+    auto got = work_pair();
     lm_work_delete();
     lm_boq_free_descriptor();
     lm_labels_destroy();
@@ -471,6 +480,35 @@ TEST_F(BoqReport, TheWorkPairHoldsEveryClosedSectionWithItsTotal)
                                                               {{'R', {1, 2}}, 15},
                                                               {{'R', {2, 1}}, 5}};
     EXPECT_EQ(got, want);
+}
+
+// The silent walk leaves the next pass as if it had not run.
+TEST_F(BoqReport, TheSilentWalkEndsOnTheFirstItemWithClearedTotals)
+{
+    QJsonObject src = tt_generate(120, 2, 3, false);
+    bidder_test::open(src, "walk");
+    std::vector<std::string> plain = report_test::pass_pages(LM_REPORT_KIND_FULL);
+    lm_report = LmReportRun();
+    lm_report_fonts_create();
+    lm_labels_create(6);
+    ASSERT_EQ(lm_boq_build_descriptor(), 0);
+    ASSERT_EQ(lm_boq_first_item(), 0);
+    ASSERT_EQ(lm_boq_walk_sections(), 0);
+    EXPECT_EQ(lm_boq_pass.have_item, 1);
+    EXPECT_EQ(lm_boq_pass.item_total, 0);
+    for (int level = 1; level <= 3; ++level)
+        EXPECT_EQ(lm_boq_pass.level[level].total, 0) << level;
+    lm_report_compute_geometry(0);
+    lm_report.kind = LM_REPORT_KIND_FULL;
+    ASSERT_EQ(lm_report_pass_start(), 0);
+    std::vector<std::string> after;
+    LmReportPage page;
+    while (lm_report_next_page(&page))
+        after.push_back(lm_report_page_text(page));
+    lm_boq_free_descriptor();
+    lm_labels_destroy();
+    lm_report_fonts_destroy();
+    EXPECT_EQ(after, plain);
 }
 
 TEST_F(BoqReport, SubmittedBidHeaderAndFooterShowTheBidder)
