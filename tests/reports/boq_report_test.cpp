@@ -378,6 +378,40 @@ TEST_F(BoqReport, AnItemTooLongForTheRestOfThePageMovesWhole)
     }
 }
 
+// A description of more lines than a page holds goes on over the page
+// break, with the running total carried.
+TEST_F(BoqReport, AnItemTallerThanAPageGoesOnOverThePageBreak)
+{
+    std::string longtext;
+    for (int i = 1; i <= 110; ++i)
+        longtext += (i > 1 ? "\n" : "") + std::string("row ") + std::to_string(i);
+    QJsonArray items{item({0, 1, 1, 0, 1, 0}, 4, 5),
+                     item({0, 1, 1, 0, 2, 0}, 2, 3, 5, 0, longtext.c_str()),
+                     item({0, 1, 1, 0, 3, 0}, 1, 1)};
+    auto lines =
+        lines_of(pages_of(tender({level("M", {0, 1}, "C"), level("R", {0, 1, 1}, "S")}, items)));
+    int last_page = 0, found = 0;
+    for (int i = 1; i <= 110; ++i) {
+        std::string want = "row " + std::to_string(i);
+        for (const Line& l : lines)
+            if (l.cells[0] == want || (l.cells.size() > 1 && l.cells[1] == want)) {
+                ++found;
+                EXPECT_GE(l.page, last_page) << want;
+                last_page = l.page;
+            }
+    }
+    EXPECT_EQ(found, 110);
+    EXPECT_GE(last_page, 3);
+    // The tall item first moves whole to a page of its own, then runs on.
+    auto brought = starting(lines, lm_text(2076));
+    ASSERT_GE(brought.size(), 2u);
+    EXPECT_EQ(brought.front()->cells.back(), money(20));
+    EXPECT_EQ(brought.back()->cells.back(), money(20 + 6));
+    auto subs = starting(lines, "Subtotal");
+    ASSERT_EQ(subs.size(), 1u);
+    EXPECT_EQ(subs[0]->cells.back(), money(27));
+}
+
 TEST_F(BoqReport, GeneratedTenderAmountsAndSubtotalsMatchItsSource)
 {
     QJsonObject src = tt_generate(300, 3, 7, false);
