@@ -35,7 +35,8 @@ int lm_report_footer_line(int x0);
 // part) and its column titles: line 0, 1 or 2 of them on header steps 8 to 10.
 void lm_summary_prepare_columns();
 void lm_summary_title_line(int line, int x0);
-// Pixel width of the summary's table (the summary and totals parts).
+// Pixel width of the summary's table (lm_report_table_width in the summary
+// and totals parts).
 int lm_summary_table_width();
 // The summary and totals producers back at their start (start of a pass;
 // lm_report_pass_reset calls it).

@@ -62,5 +62,7 @@ std::vector<std::string> lm_summary_wrap(const std::string& text, int visual, in
 // The running state of the summary and totals parts, restarted with
 // lm_summary_reset (report_producers.h).
 void lm_totals_reset();
+// 1 when the engine made the work pair (without it there is nothing to sum).
+int lm_summary_has_work();
 // The total of the shallowest level when the summary has finished.
 double lm_summary_grand_total();

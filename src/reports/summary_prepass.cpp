@@ -5,6 +5,7 @@
 #include "reports/report_producers.h"
 #include "reports/report_state.h"
 #include "reports/report_workfile.h"
+#include "reports/summary_layout.h"
 #include "shell/fatal.h"
 #include "store/record_store.h"
 #include "tender/tender_file.h"
@@ -62,6 +63,8 @@ int write_section(int level, const short* prev, double total)
         lm_fatal(lm_place("HSHZPT", 439), 3, LM_FATAL_CONTINUE);
         return -1;
     }
+    if (!lm_summary_has_work())
+        return 0;
     lm_put_double(rec.data(), LM_LEVEL_SECTION_TOTAL, total);
     lm_file_desc* previous = lm_work_select();
     unsigned char key[LM_TENDER_KEY_LEN];

@@ -106,6 +106,8 @@ void fill_section(Section* s)
 // The first record of `level` under the parent path (null: any), or -1.
 int first_of(int level, const short* parent)
 {
+    if (!lm_summary_has_work())
+        return -1;
     short n[LM_LEVELS] = {};
     if (parent)
         std::memcpy(n, parent, sizeof(short) * static_cast<std::size_t>(level));
@@ -139,6 +141,8 @@ int next_of(int level)
 // The section's amount in its work record.
 void write_amount(const Section& s, double amount)
 {
+    if (!lm_summary_has_work())
+        return;
     lm_file_desc* previous = lm_work_select();
     int rc = lm_get_equal(s.key);
     if (rc == 0 && lm_work_record() && lm_work_record_length() >= LM_LEVEL_SECTION_TOTAL + 8) {
@@ -427,6 +431,12 @@ void lm_summary_reset()
     w = Walk();
     lm_summary_layout.built = 0;
     lm_totals_reset();
+}
+
+int lm_summary_has_work()
+{
+    const char* base = lm_work_base();
+    return base && *base;
 }
 
 double lm_summary_grand_total()

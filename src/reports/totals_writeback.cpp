@@ -3,6 +3,7 @@
 #include "reports/totals_writeback.h"
 
 #include "reports/report_workfile.h"
+#include "reports/summary_layout.h"
 #include "shell/fatal.h"
 #include "store/record_store.h"
 #include "tender/submission.h"
@@ -37,6 +38,9 @@ std::vector<std::string> work_records()
 
 void lm_totals_write_back(double after_discounts)
 {
+    // Without the work pair there are no section totals to write.
+    if (!lm_summary_has_work())
+        return;
     lm_file_desc* current = lm_curr_desc;
     LmBidStatus st;
     if (lm_bid_read_status(&st) != 0 || st.current == 0) {
