@@ -2,6 +2,7 @@
 // level discounts, the general discount lines, the levy, the page fit and
 // the write-back of a printed bid.
 #include "../tender/bidder_fixture.h"
+#include "report_fixture.h"
 #include "summary_driver.h"
 #include "tender/submission.h"
 
@@ -284,4 +285,44 @@ TEST_F(Summary, ASecondPassPrintsTheSameAsTheFirst)
     Pages first = run(LM_REPORT_KIND_SUMMARY);
     Pages second = run(LM_REPORT_KIND_SUMMARY);
     EXPECT_EQ(first.pages, second.pages);
+}
+
+// A page as text without its page numbers.
+std::string unnumbered(const std::string& page)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at < page.size()) {
+        std::size_t end = page.find('\n', at);
+        if (end == std::string::npos)
+            end = page.size();
+        std::string line = page.substr(at, end - at);
+        if (line.rfind("--- page", 0) != 0 && line.rfind("Page ", 0) != 0)
+            out += line + "\n";
+        at = end + 1;
+    }
+    return out;
+}
+
+TEST_F(Summary, TheSummaryReportAloneEqualsTheSummaryAndTotalsOfTheFullReport)
+{
+    const QJsonObject tenders[] = {
+        three_levels(), two_levels(QJsonArray{QJsonObject{{"percent", 2.5}, {"label", "Early"}},
+                                              QJsonObject{{"percent", -1}, {"label", "Risk"}}},
+                                   17)};
+    for (const QJsonObject& src : tenders) {
+        open(src);
+        if (!WorkPair().ok)
+            GTEST_SKIP() << "the report's work pair is not there yet";
+        std::vector<std::string> full = report_test::pass_pages(LM_REPORT_KIND_FULL);
+        std::vector<std::string> alone = report_test::pass_pages(LM_REPORT_KIND_SUMMARY);
+        ASSERT_FALSE(alone.empty());
+        ASSERT_GT(full.size(), alone.size());
+        const std::size_t first = full.size() - alone.size();
+        EXPECT_EQ(full[first - 1].find("Code |"), std::string::npos) << "the bill's last page";
+        for (std::size_t i = 0; i < alone.size(); ++i)
+            EXPECT_EQ(unnumbered(full[first + i]), unnumbered(alone[i])) << "page " << i + 1;
+        EXPECT_NE(alone.back().find("Total including levy"), std::string::npos);
+        lm_close_tender();
+    }
 }
