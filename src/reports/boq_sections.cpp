@@ -205,6 +205,7 @@ int lm_boq_first_item()
 
 void lm_report_pass_reset()
 {
+    lm_summary_reset();
     lm_boq_pass = LmBoqPass();
     lm_boq_body_reset();
     if (lm_boq)

@@ -43,6 +43,9 @@ void lm_summary_title_line(int line, int x0);
 // Pixel width of the summary's table (lm_report_table_width in the summary
 // and totals parts).
 int lm_summary_table_width();
+// The summary and totals producers back at their start (start of a pass;
+// lm_report_pass_reset calls it).
+void lm_summary_reset();
 
 // Body producers: one band per call; return 1 (laying out nothing) when
 // their part is finished.
