@@ -35,6 +35,9 @@ int lm_report_footer_line(int x0);
 // part) and its column titles: line 0, 1 or 2 of them on header steps 8 to 10.
 void lm_summary_prepare_columns();
 void lm_summary_title_line(int line, int x0);
+// Pixel width of the summary's table (lm_report_table_width in the summary
+// and totals parts).
+int lm_summary_table_width();
 
 // Body producers: one band per call; return 1 (laying out nothing) when
 // their part is finished.

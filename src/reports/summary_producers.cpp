@@ -15,3 +15,7 @@ int lm_totals_body_line(int)
 }
 void lm_summary_prepare_columns() {}
 void lm_summary_title_line(int, int) {}
+int lm_summary_table_width()
+{
+    return 0;
+}
