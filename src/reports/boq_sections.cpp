@@ -205,10 +205,31 @@ int lm_boq_first_item()
 
 void lm_report_pass_reset()
 {
+    lm_summary_reset();
     lm_boq_pass = LmBoqPass();
     lm_boq_body_reset();
     if (lm_boq)
         lm_boq->item_counter = 0;
     if (lm_boq_read_item(1) == 0)
         lm_boq_section_change(0);
+}
+
+int lm_boq_walk_sections()
+{
+    lm_report_pass_reset();
+    LmBoqPass& p = lm_boq_pass;
+    while (p.have_item) {
+        lm_boq_item_amount();
+        if (p.counts) {
+            p.item_total += p.amount;
+            p.section_total += p.amount;
+        }
+        if (lm_boq_read_item(0) != 0) {
+            lm_boq_section_change(1);
+            break;
+        }
+        lm_boq_section_change(0);
+    }
+    lm_report_pass_reset();
+    return 0;
 }
