@@ -530,6 +530,12 @@ TEST_F(ReportEngine, TheWorkPairLivesInTheTemporaryFolderUntilDeleted)
     EXPECT_FALSE(QFile::exists(base + ".TMX"));
     EXPECT_TRUE(temp_files().isEmpty()) << temp_files().join(" ").toStdString();
     lm_work_delete(); // again: nothing to do
+    // Without a pair nothing reaches the tender.
+    tender = lm_work_select();
+    EXPECT_NE(lm_add_record(rec.constData(), static_cast<int>(rec.size())), 0);
+    EXPECT_NE(lm_get_equal(key), 0);
+    lm_work_unselect(tender);
+    EXPECT_NE(lm_get_equal(key), 0) << "the record went into the tender";
 }
 
 TEST_F(ReportEngine, ThePageStoreGivesBackEveryPageAndForgetsThemAtClose)
