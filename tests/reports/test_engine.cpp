@@ -89,6 +89,7 @@ int body_lines = 100;
 int body_done = 0;
 int items = 1;
 int esc_on_print_page = 0; // Esc pressed while a print pass makes this page
+int header_height = 20;
 int passes = 0;
 
 void text_band(const std::string& text)
@@ -126,6 +127,7 @@ void f_header(int)
     if (lm_report.printing && lm_report.page_counter == esc_on_print_page)
         keystuff(K_ESC);
     text_band("Page " + std::to_string(lm_report.page_number));
+    lm_report.cur_y += header_height - 20;
     lm_report.header_active = 0;
 }
 int f_footer(int)
@@ -253,6 +255,7 @@ class ReportEngine : public ::testing::Test
         body_lines = 100;
         items = 1;
         esc_on_print_page = 0;
+        header_height = 20;
         passes = 0;
         preview_runs = 0;
         preview_only_seen = -1;
@@ -622,4 +625,25 @@ TEST_F(ReportEngine, TheBillPrintsIntoThePdfPageForPageAsPreviewed)
     const QString text = pdf_text(printer_path);
     EXPECT_TRUE(text.contains("Page 1")) << text.toStdString();
     EXPECT_TRUE(temp_files().isEmpty()) << temp_files().join(" ").toStdString();
+}
+
+TEST_F(ReportEngine, AHeaderLeavingLessThan150PixelsEndsThePassWithItsMessage)
+{
+    struct Case {
+        int header; // pixels the header takes
+        int too_small;
+    } cases[] = {{20, 0}, {900, 0}, {1000, 1}};
+    for (const Case& c : cases) {
+        header_height = c.header;
+        seen.clear();
+        if (c.too_small)
+            keys({K_ENTER});
+        keys({K_ENTER}); // text 2005
+        run_report("mspt3582", LM_REPORT_KIND_FULL, wcurrent, 0);
+        EXPECT_EQ(shown(2086), c.too_small) << c.header;
+        EXPECT_EQ(shown(2087), c.too_small) << c.header;
+        if (c.too_small) {
+            EXPECT_TRUE(preview_pages.size() <= 1u) << preview_pages.size();
+        }
+    }
 }
