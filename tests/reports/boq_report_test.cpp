@@ -534,7 +534,7 @@ TEST_F(BoqReport, TheSilentWalkEndsOnTheFirstItemWithClearedTotals)
         EXPECT_EQ(lm_boq_pass.level[level].total, 0) << level;
     lm_report_compute_geometry(0);
     lm_report.kind = LM_REPORT_KIND_FULL;
-    ASSERT_EQ(lm_work_create(), 0); // the summary reads the sections' totals there
+    ASSERT_EQ(lm_work_create(), 0);
     ASSERT_EQ(lm_report_pass_start(), 0);
     std::vector<std::string> after;
     LmReportPage page;
