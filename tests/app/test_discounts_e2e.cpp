@@ -114,9 +114,9 @@ TEST(DiscountsEndToEnd, AnotherCommandChosenMeanwhileEndsTheScreenWithoutItsEdit
     QString script = "open " + t + ".lrm\n" + "click " + catalogue_text(false, 1801) + "\n" +
                      "click " + catalogue_text(false, 1805) + "\n" + "keys Enter \"9\"\n" +
                      "click " + catalogue_text(false, 1818) + "\n" + "click " +
-                     catalogue_text(false, 1819) + "\n" + "snapshot other.txt\n" + "click " +
-                     catalogue_text(false, 1801) + "\n" + "click " + catalogue_text(false, 1811) +
-                     "\n" + "keys Enter\n";
+                     catalogue_text(false, 1819) + "\n" + "snapshot other.txt\n" +
+                     "printer cancel\n" + "click " + catalogue_text(false, 1801) + "\n" + "click " +
+                     catalogue_text(false, 1811) + "\n" + "keys Enter\n";
     Outcome r = run(false, dir, script);
     ASSERT_EQ(r.code, 0) << show(r).toStdString();
     QString other = r.file("other.txt");
@@ -136,9 +136,9 @@ TEST(DiscountsEndToEnd, LockedBidSwitchingAwayAtTheLockedMessageOpensNoScreen)
     QString script = "open " + t + ".lrm\n" + "click " + catalogue_text(false, 1801) + "\n" +
                      "click " + catalogue_text(false, 1805) + "\n" + "snapshot locked.txt\n" +
                      "click " + catalogue_text(false, 1818) + "\n" + "click " +
-                     catalogue_text(false, 1819) + "\n" + "snapshot other.txt\n" + "click " +
-                     catalogue_text(false, 1801) + "\n" + "click " + catalogue_text(false, 1811) +
-                     "\n" + "keys Enter\n";
+                     catalogue_text(false, 1819) + "\n" + "snapshot other.txt\n" +
+                     "printer cancel\n" + "click " + catalogue_text(false, 1801) + "\n" + "click " +
+                     catalogue_text(false, 1811) + "\n" + "keys Enter\n";
     Outcome r = run(false, dir, script);
     ASSERT_EQ(r.code, 0) << show(r).toStdString();
     QString locked = r.file("locked.txt");
