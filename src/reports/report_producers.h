@@ -20,6 +20,11 @@ int lm_boq_first_item();
 // Start of a pass: record walk on the first item, level headers reloaded,
 // totals cleared, every producer's state at its start.
 void lm_report_pass_reset();
+// The bill's item walk without laying out anything: every closed section's
+// level record goes into the work pair with its total, as a printed pass
+// leaves them; then the walk is back on the first item with cleared totals.
+// 0 (a missing level record is a fatal error).
+int lm_boq_walk_sections();
 // Kind 2: a silent walk over all items that fills the work file with the
 // section totals, then the walk is repositioned. 0, or -1 on a fatal error.
 int lm_summary_prepass();
@@ -35,6 +40,12 @@ int lm_report_footer_line(int x0);
 // part) and its column titles: line 0, 1 or 2 of them on header steps 8 to 10.
 void lm_summary_prepare_columns();
 void lm_summary_title_line(int line, int x0);
+// Pixel width of the summary's table (lm_report_table_width in the summary
+// and totals parts).
+int lm_summary_table_width();
+// The summary and totals producers back at their start (start of a pass;
+// lm_report_pass_reset calls it).
+void lm_summary_reset();
 
 // Body producers: one band per call; return 1 (laying out nothing) when
 // their part is finished.

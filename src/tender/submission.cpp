@@ -260,6 +260,26 @@ int lm_bid_submit(const LmBidder* who, const LmBid* bid, unsigned seed, int* b_c
     return 0;
 }
 
+int lm_bid_mark_delivered(double total)
+{
+    lm_tender_select();
+    std::vector<unsigned char> k1;
+    if (int rc = read_settings(&k1); rc != 0)
+        return rc;
+    const int count = lm_get_i16(k1.data(), LM_SET_SUBMISSION_COUNT);
+    if (lm_get_i16(k1.data(), LM_SET_CURRENT_SUBMISSION) == 0)
+        return LM_TENDER_NOT_SUBMITTED;
+    if (count < 1 || count > 255)
+        return LM_TENDER_READ_FAILED;
+    std::vector<unsigned char> b;
+    if (lm_tender_read(LM_KIND_SUBMISSION, count, nullptr, &b, LM_SUB_LEN) != 0)
+        return LM_TENDER_READ_FAILED;
+    lm_put_double(b.data(), LM_SUB_REPORT_TOTAL, total);
+    b[LM_SUB_DELIVERED] = 1;
+    int rc = lm_tender_put(b.data(), LM_SUB_LEN);
+    return rc == 0 ? 0 : write_code(rc);
+}
+
 int lm_bid_release()
 {
     LmBidStatus st;

@@ -111,6 +111,16 @@ int lm_bid_can_submit(int* next_number);
 // lm_bid_submitted_this_run() is 1.
 int lm_bid_submit(const LmBidder* who, const LmBid* bid, unsigned seed, int* b_code);
 
+// The printed bid: the current submission's record B (sub-code = the
+// submission count) gets `total` (the total after the general discount
+// lines) at byte 16 and the delivered mark 1 at byte 75, rewritten whole
+// (80 bytes; bytes past them kept). Writes inside an open group join it.
+// 0; LM_TENDER_NOT_SUBMITTED (no current submission, nothing written);
+// LM_TENDER_NO_SETTINGS; LM_TENDER_READ_FAILED (record B missing or
+// unreadable: the caller reads the status again, which drops a vanished
+// submission); LM_TENDER_WRITE_FAILED.
+int lm_bid_mark_delivered(double total);
+
 // Releases the submitted bid (after the user confirmed with "9"): K/1's
 // current submission becomes 0; the count and every record B stay. 0;
 // LM_TENDER_NOT_SUBMITTED; LM_TENDER_NO_SETTINGS; LM_TENDER_WRITE_FAILED.

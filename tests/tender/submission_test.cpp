@@ -390,3 +390,45 @@ TEST_F(Submission, ASizeStampThatNoLongerMatchesRefusesTheSubmission)
     lm_tender->size_stamp -= 1;
     EXPECT_EQ(all_records(), before);
 }
+
+TEST_F(Submission, MarkingThePrintedBidDelivered)
+{
+    struct Case {
+        const char* what;
+        int count, current;
+        bool with_b;
+        int rc;
+    } cases[] = {
+        {"submitted", 2, 2, true, 0},
+        {"released: nothing written", 2, 0, true, LM_TENDER_NOT_SUBMITTED},
+        {"record B vanished", 2, 2, false, LM_TENDER_READ_FAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QJsonObject src = with_settings(
+            two_groups(), {{"submission_count", c.count}, {"current_submission", c.current}});
+        QJsonArray subs{QJsonObject{{"number", 1}, {"total", 7.0}}};
+        if (c.with_b)
+            subs.append(QJsonObject{{"number", 2}, {"total", 290.0}, {"name", "Builder"}});
+        src.insert("submissions", subs);
+        open(src);
+        std::vector<unsigned char> before = read(LM_KIND_SUBMISSION, 2);
+        EXPECT_EQ(lm_bid_mark_delivered(288.5), c.rc);
+        std::vector<unsigned char> after = read(LM_KIND_SUBMISSION, 2);
+        EXPECT_EQ(at(read(LM_KIND_SUBMISSION, 1), LM_SUB_TOTAL), 7.0); // another number untouched
+        if (c.rc != 0) {
+            EXPECT_EQ(after, before);
+        } else {
+            ASSERT_EQ(after.size(), before.size());
+            EXPECT_EQ(at(after, LM_SUB_REPORT_TOTAL), 288.5);
+            EXPECT_EQ(after[LM_SUB_DELIVERED], 1);
+            EXPECT_EQ(at(after, LM_SUB_TOTAL), 290.0); // the submitted total stays
+            for (int i = LM_SUB_IDENTITY; i < LM_SUB_DELIVERED; ++i)
+                EXPECT_EQ(after[i], before[i]) << i;
+            LmReminder r;
+            lm_bid_reminder(&r);
+            EXPECT_EQ(r.show, 0);
+        }
+        lm_close_tender();
+    }
+}
