@@ -39,7 +39,6 @@ const char* const families[4][2] = {{"Liberation Sans", "Arial"},
                                     {"Standard Symbols PS", "Symbol"}};
 
 LmFontWidths widths[LM_REPORT_FONTS];
-int generation = 1;
 
 // The painting faces of one scale.
 struct PaintFaces {
@@ -163,7 +162,6 @@ void lm_report_fonts_destroy()
         widths[i] = LmFontWidths();
     }
     paint_faces.clear();
-    ++generation;
 }
 
 const LmReportFont& lm_report_font(int font)
@@ -220,7 +218,8 @@ const QFont& lm_report_paint_face(int font, int face, int attrs, double scale)
     return set->face[font][face][attrs];
 }
 
-int lm_report_fonts_generation()
+void lm_report_paint_faces_trim(int keep)
 {
-    return generation;
+    if (static_cast<int>(paint_faces.size()) > keep)
+        paint_faces.clear();
 }

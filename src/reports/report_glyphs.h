@@ -40,6 +40,7 @@ double lm_report_font_points(int font);
 // destroyed.
 const QFont& lm_report_paint_face(int font, int face, int attrs, double scale);
 
-// Changes whenever the fonts are created or destroyed (painters keep
-// per-device data keyed by it).
-int lm_report_fonts_generation();
+// Forgets the painting faces of all scales when more than `keep` are kept
+// (a preview zoomed and resized makes a new scale each time). Only between
+// pages: faces handed out before are gone.
+void lm_report_paint_faces_trim(int keep);

@@ -186,6 +186,7 @@ void lm_report_paint_page(QPainter* p, const LmReportPage& page, double scale)
 {
     if (!p)
         return;
+    lm_report_paint_faces_trim(4);
     p->save();
     p->setPen(QPen(Qt::black, 0));
     PaintContext c;

@@ -32,8 +32,11 @@ inline std::string band_text()
     std::sort(ls.begin(), ls.end(),
               [](const LmReportLabel* a, const LmReportLabel* b) { return a->left < b->left; });
     std::string out;
-    for (const LmReportLabel* l : ls)
-        out += (out.empty() ? "" : " | ") + l->text;
+    for (const LmReportLabel* l : ls) {
+        // Fitted numbers may keep leading blanks; the label's alignment places them.
+        const std::size_t b = l->text.find_first_not_of(' ');
+        out += (out.empty() ? "" : " | ") + (b == std::string::npos ? l->text : l->text.substr(b));
+    }
     return out;
 }
 
