@@ -114,13 +114,13 @@ TEST(DiscountsEndToEnd, AnotherCommandChosenMeanwhileEndsTheScreenWithoutItsEdit
     QString script = "open " + t + ".lrm\n" + "click " + catalogue_text(false, 1801) + "\n" +
                      "click " + catalogue_text(false, 1805) + "\n" + "keys Enter \"9\"\n" +
                      "click " + catalogue_text(false, 1818) + "\n" + "click " +
-                     catalogue_text(false, 1819) + "\n" + "snapshot other.txt\n" + "click " +
-                     catalogue_text(false, 1801) + "\n" + "click " + catalogue_text(false, 1811) +
-                     "\n" + "keys Enter\n";
+                     catalogue_text(false, 1819) + "\n" + "snapshot other.txt\n" +
+                     "printer cancel\n" + "click " + catalogue_text(false, 1801) + "\n" + "click " +
+                     catalogue_text(false, 1811) + "\n" + "keys Enter\n";
     Outcome r = run(false, dir, script);
     ASSERT_EQ(r.code, 0) << show(r).toStdString();
     QString other = r.file("other.txt");
-    EXPECT_TRUE(other.contains(catalogue_text(false, 3580))) << other.toStdString();
+    EXPECT_TRUE(other.contains(catalogue_text(false, 1842))) << other.toStdString();
     EXPECT_FALSE(other.contains(catalogue_text(false, 3562))) << other.toStdString();
     QJsonArray lines = apptest::tender_tool({"dump", t}).value("discount_lines").toArray();
     for (const auto& l : lines)
@@ -136,15 +136,15 @@ TEST(DiscountsEndToEnd, LockedBidSwitchingAwayAtTheLockedMessageOpensNoScreen)
     QString script = "open " + t + ".lrm\n" + "click " + catalogue_text(false, 1801) + "\n" +
                      "click " + catalogue_text(false, 1805) + "\n" + "snapshot locked.txt\n" +
                      "click " + catalogue_text(false, 1818) + "\n" + "click " +
-                     catalogue_text(false, 1819) + "\n" + "snapshot other.txt\n" + "click " +
-                     catalogue_text(false, 1801) + "\n" + "click " + catalogue_text(false, 1811) +
-                     "\n" + "keys Enter\n";
+                     catalogue_text(false, 1819) + "\n" + "snapshot other.txt\n" +
+                     "printer cancel\n" + "click " + catalogue_text(false, 1801) + "\n" + "click " +
+                     catalogue_text(false, 1811) + "\n" + "keys Enter\n";
     Outcome r = run(false, dir, script);
     ASSERT_EQ(r.code, 0) << show(r).toStdString();
     QString locked = r.file("locked.txt");
     EXPECT_TRUE(locked.contains(catalogue_text(false, 1786))) << locked.toStdString();
     QString other = r.file("other.txt");
-    EXPECT_TRUE(other.contains(catalogue_text(false, 3580))) << other.toStdString();
+    EXPECT_TRUE(other.contains(catalogue_text(false, 1842))) << other.toStdString();
     EXPECT_FALSE(other.contains(catalogue_text(false, 3562))) << other.toStdString();
     EXPECT_EQ(apptest::tender_tool({"dump", t}), before);
 }

@@ -534,11 +534,13 @@ TEST_F(BoqReport, TheSilentWalkEndsOnTheFirstItemWithClearedTotals)
         EXPECT_EQ(lm_boq_pass.level[level].total, 0) << level;
     lm_report_compute_geometry(0);
     lm_report.kind = LM_REPORT_KIND_FULL;
+    ASSERT_EQ(lm_work_create(), 0);
     ASSERT_EQ(lm_report_pass_start(), 0);
     std::vector<std::string> after;
     LmReportPage page;
     while (lm_report_next_page(&page))
         after.push_back(lm_report_page_text(page));
+    lm_work_delete();
     lm_boq_free_descriptor();
     lm_labels_destroy();
     lm_report_fonts_destroy();
