@@ -1,6 +1,8 @@
 // Script mode: the key reader asks the script whenever it would wait.
 #include "app/script.h"
 
+#include "reports/report_script.h"
+
 #include "textwin/click.h"
 #include "textwin/keys.h"
 #include "textwin/snapshot.h"
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPrinterInfo>
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +108,96 @@ void feed_one()
         lm_record_key(f.vk, f.shift, 0);
 }
 
+// Directives that do their work and let the next one follow at once.
+bool run_passing(int line, const QString& d, const QString& rest)
+{
+    if (d == "snapshot") {
+        if (rest.isEmpty())
+            fail(line, "snapshot without a file");
+        write_snapshot(line, rest);
+        return true;
+    }
+    if (d == "screenshot") {
+        if (rest.isEmpty())
+            fail(line, "screenshot without a file");
+        write_screenshot(line, rest);
+        return true;
+    }
+    if (d == "pages") {
+        if (rest.isEmpty())
+            fail(line, "pages without a file");
+        lm_report_set_pages_file(QFileInfo(rest).absoluteFilePath());
+        return true;
+    }
+    return false;
+}
+
+// The directive that answers a report's question `what`: the next one past
+// those that pass, which must be `what`.
+int next_answer(const QString& what, QString* rest)
+{
+    QString d;
+    for (int line; (line = next_directive(&d, rest)) >= 0;) {
+        if (run_passing(line, d, *rest))
+            continue;
+        if (d != what)
+            fail(line, "the report waits for \"" + what + "\", not \"" + d + "\"");
+        return line;
+    }
+    end_run("the script ran out while the report waits for \"" + what + "\"");
+}
+
+int printer_answer(QString* name)
+{
+    if (!active)
+        return LM_PRINTER_ANSWER_NONE;
+    QString rest;
+    int line = next_answer("printer", &rest);
+    if (rest == "none")
+        return LM_PRINTER_ANSWER_NO_PRINTER;
+    if (rest == "cancel")
+        return LM_PRINTER_ANSWER_CANCEL;
+    if (rest == "pdf" || rest.startsWith("pdf ")) {
+        QString path = rest.mid(3).trimmed();
+        if (path.isEmpty())
+            fail(line, "printer pdf without a path");
+        *name = QFileInfo(path).absoluteFilePath();
+        return LM_PRINTER_ANSWER_PDF;
+    }
+    if (rest.isEmpty())
+        fail(line, "printer without a queue");
+    if (!QPrinterInfo::availablePrinterNames().contains(rest))
+        fail(line, "no print queue " + rest);
+    *name = rest;
+    return LM_PRINTER_ANSWER_QUEUE;
+}
+
+int preview_action(int* number)
+{
+    if (!active)
+        return LM_PREVIEW_NONE;
+    QString rest;
+    int line = next_answer("preview", &rest);
+    static const struct {
+        const char* name;
+        int action;
+    } actions[] = {{"first", LM_PREVIEW_FIRST}, {"next", LM_PREVIEW_NEXT},
+                   {"prev", LM_PREVIEW_PREV},   {"last", LM_PREVIEW_LAST},
+                   {"print", LM_PREVIEW_PRINT}, {"close", LM_PREVIEW_CLOSE}};
+    for (const auto& a : actions)
+        if (rest == a.name)
+            return a.action;
+    if (rest.startsWith("page ")) {
+        bool ok = false;
+        int n = rest.mid(5).trimmed().toInt(&ok);
+        if (ok && n > 0) {
+            *number = n;
+            return LM_PREVIEW_PAGE;
+        }
+    }
+    fail(line, "unknown preview action \"" + rest + "\"");
+}
+
 // Parses a keys directive into the pending feed.
 void queue_keys(int line, const QString& args)
 {
@@ -148,18 +241,8 @@ bool script_source()
             feed_one();
             return true;
         }
-        if (d == "snapshot") {
-            if (rest.isEmpty())
-                fail(line, "snapshot without a file");
-            write_snapshot(line, rest);
+        if (run_passing(line, d, rest))
             continue;
-        }
-        if (d == "screenshot") {
-            if (rest.isEmpty())
-                fail(line, "screenshot without a file");
-            write_screenshot(line, rest);
-            continue;
-        }
         if (d == "click") {
             if (rest.isEmpty())
                 fail(line, "click without a caption");
@@ -187,6 +270,8 @@ bool script_source()
             lm_record_key(0x0D, 0, 0); // the open button
             return true;
         }
+        if (d == "printer" || d == "preview")
+            fail(line, "no report waits for \"" + d + "\"");
         fail(line, "unknown directive " + d);
     }
     end_run("the script ran out while the program waits for a key");
@@ -209,6 +294,8 @@ int lm_script_start(const char* path)
     next_line = 0;
     active = true;
     lm_set_key_source(script_source);
+    lm_report_script.printer_answer = printer_answer;
+    lm_report_script.preview_action = preview_action;
     return 0;
 }
 

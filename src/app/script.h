@@ -7,6 +7,15 @@
 //   snapshot FILE        the text of every shown window, UTF-8
 //   screenshot FILE.png  the main window with what is shown over it
 //   close                the main window's title-bar close button
+//   printer NAME         answer a report's printer choice: a print queue,
+//   printer pdf PATH     the PDF printer writing PATH,
+//   printer none         as if no printer were installed (then preview only),
+//   printer cancel       or cancel the report
+//   preview ACTION       answer the preview when it waits: first, next, prev,
+//                        last, page N, print (the print-range dialog then
+//                        reads keys) or close
+//   pages FILE           every later report writes its prepared pages as
+//                        text to FILE (one line per report line)
 // Running out while the program waits for a key, or a directive that cannot
 // be carried out, ends the program with exit code 3 and a snapshot on
 // standard error.

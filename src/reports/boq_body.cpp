@@ -21,8 +21,6 @@ struct Body {
     int block_lines = 0; // lines of the open item block, 0 when none
     int block_line = 0;  // its next line
     int sep = 0;         // the empty ruled line before the block is due
-    const char* desc_cursor = nullptr;
-    const unsigned char* attr_cursor = nullptr;
 
     int sub_active = 0; // a subtotal block is under way
     int sub_pad = 0;    // empty ruled lines first, down to the block's height
@@ -34,6 +32,10 @@ struct Body {
     std::string sub_text;
     const char* sub_cursor = nullptr;
     double sub_amount = 0;
+
+    // Subtotal lines of the current deepest section, for the fit test.
+    std::string deep_code, deep_title;
+    int deep_lines = 0;
 
     int done = 0;       // every item and the last block are printed
     int page = -1;      // page counter the band count belongs to
@@ -194,13 +196,9 @@ void subtotal_band(int x0)
 
 void open_block(int lines)
 {
-    LmBoqCell& d = lm_boq->cells[LM_COL_DESCRIPTION];
     b.block_lines = lines;
     b.block_line = 0;
     b.sep = lm_boq_pass.section_items > 0;
-    b.desc_cursor = d.text.empty() ? nullptr : d.text.c_str();
-    b.attr_cursor =
-        d.attrs.empty() ? nullptr : reinterpret_cast<const unsigned char*>(d.attrs.data());
     b.pending = 0;
 }
 
@@ -219,21 +217,10 @@ void item_band(int x0)
         ++p.section_items;
         column_text(7, LM_COL_NUMBER, x0, d.cells[LM_COL_NUMBER].text, 5, LM_ALIGN_LEFT);
     }
-    LmBoqCell& desc = d.cells[LM_COL_DESCRIPTION];
-    if (b.desc_cursor) {
-        const int n = static_cast<int>(desc.text.size()) + 2;
-        std::vector<char> out(static_cast<std::size_t>(n), '\0');
-        std::vector<unsigned char> attrs(static_cast<std::size_t>(n), 0);
-        int marked =
-            cut_wrapped_line(desc.kind, &b.desc_cursor, desc.pixel_width - lm_boq_bullet_width(),
-                             out.data(), n, desc.font, b.attr_cursor ? attrs.data() : nullptr,
-                             b.attr_cursor ? &b.attr_cursor : nullptr);
-        std::string text = out.data();
-        std::string a;
-        if (marked)
-            a.assign(reinterpret_cast<const char*>(attrs.data()), text.size());
-        column_text(8, LM_COL_DESCRIPTION, x0, text, 4, LM_ALIGN_LEFT, a);
-    }
+    const LmBoqCell& desc = d.cells[LM_COL_DESCRIPTION];
+    if (line < static_cast<int>(desc.line_texts.size()))
+        column_text(8, LM_COL_DESCRIPTION, x0, desc.line_texts[static_cast<std::size_t>(line)], 4,
+                    LM_ALIGN_LEFT, desc.line_attrs[static_cast<std::size_t>(line)]);
     if (line == b.block_lines - 1) {
         column_text(9, LM_COL_UNIT, x0, d.cells[LM_COL_UNIT].text, 4, LM_ALIGN_CENTRE);
         column_text(10, LM_COL_QUANTITY, x0, d.cells[LM_COL_QUANTITY].text, 5, LM_ALIGN_RIGHT);
@@ -262,8 +249,13 @@ int item_fits(int lines)
 {
     const LmBoqPass& p = lm_boq_pass;
     const LmBoqLevel& deep = p.level[lm_boq_deepest()];
-    int sub = subtotal_lines(lm_boq_subtotal_text(deep.code, deep.title, deep.title_rtl), 0);
-    int needed = lines * item_height() + 6 + sub * subtotal_height();
+    if (!b.deep_lines || deep.code != b.deep_code || deep.title != b.deep_title) {
+        b.deep_code = deep.code;
+        b.deep_title = deep.title;
+        b.deep_lines =
+            subtotal_lines(lm_boq_subtotal_text(deep.code, deep.title, deep.title_rtl), 0);
+    }
+    int needed = lines * item_height() + 6 + b.deep_lines * subtotal_height();
     if (p.section_items > 0)
         needed += lm_report_font(0).line_height;
     return lm_report.cur_y + needed <= lm_report.bottom_limit;

@@ -37,6 +37,7 @@ int lm_boq_build_descriptor()
     LmBoqDescriptor& d = *lm_boq;
     int widen = std::max(0, longest_item_number() - column_chars[LM_COL_NUMBER]);
     widen = std::min(widen, column_chars[LM_COL_DESCRIPTION] - min_description_chars);
+    d.bullet_width = report_text_width("\xF9", 1, 4, 1);
     d.char_width = 1;
     d.pixel_width = 1;
     for (int i = 0; i < LM_BOQ_COLUMNS; ++i) {
@@ -74,7 +75,7 @@ void lm_boq_free_descriptor()
 
 int lm_boq_bullet_width()
 {
-    return report_text_width("\xF9", 1, 4, 1);
+    return lm_boq ? lm_boq->bullet_width : 0;
 }
 
 int lm_report_table_width()

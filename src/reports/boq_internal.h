@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 enum : int {
     LM_BOQ_COLUMNS = 6,
@@ -35,6 +36,9 @@ struct LmBoqCell {
     std::string attrs;  // one byte per text byte, or empty
     int rtl = 0;        // text cut with reversed lines (stored in visual order)
     int from_start = 0; // aligned to the column's reading start, not its end
+    // The description's lines as printed (cut once when the cell is filled)
+    // and their attribute bytes (empty when a line has none).
+    std::vector<std::string> line_texts, line_attrs;
 };
 
 struct LmBoqDescriptor {
@@ -42,6 +46,7 @@ struct LmBoqDescriptor {
     int item_counter = 0;
     int char_width = 0;  // sum of (column width + 1) + 1
     int pixel_width = 0; // sum of (column pixel width + 7) + 1
+    int bullet_width = 0;
     char today[11] = {};
     LmBoqCell cells[LM_BOQ_COLUMNS];
     LmBoqCell sub_amount; // subtotal amount and text
@@ -102,6 +107,8 @@ int lm_boq_bullet_width();
 // Reads the next item record of the walk into lm_boq_pass (the first one
 // when first is set). 0, or 1 at the end of the items.
 int lm_boq_read_item(int first);
+// The line amount of the item read last and whether it counts in totals.
+void lm_boq_item_amount();
 // Fills the six cells from the item read last; returns its line count.
 int lm_boq_fill_cells();
 

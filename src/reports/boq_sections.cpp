@@ -213,3 +213,23 @@ void lm_report_pass_reset()
     if (lm_boq_read_item(1) == 0)
         lm_boq_section_change(0);
 }
+
+int lm_boq_walk_sections()
+{
+    lm_report_pass_reset();
+    LmBoqPass& p = lm_boq_pass;
+    while (p.have_item) {
+        lm_boq_item_amount();
+        if (p.counts) {
+            p.item_total += p.amount;
+            p.section_total += p.amount;
+        }
+        if (lm_boq_read_item(0) != 0) {
+            lm_boq_section_change(1);
+            break;
+        }
+        lm_boq_section_change(0);
+    }
+    lm_report_pass_reset();
+    return 0;
+}

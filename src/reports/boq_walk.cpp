@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 LmBoqPass lm_boq_pass;
 
@@ -82,8 +83,25 @@ void description_cell(const unsigned char* d, int n, int visual, LmBoqCell* cell
     cell->attrs = any_attr ? attrs : std::string();
     cell->rtl = visual;
     cell->kind = visual ? LM_TEXT_HEBREW : LM_TEXT_LATIN;
-    int width = cell->pixel_width - lm_boq_bullet_width();
-    cell->lines = wrap_line_count(cell->kind, cell->text.c_str(), width, cell->font);
+    // Cut once: the line count is the number of lines the cutter gives.
+    const int width = cell->pixel_width - lm_boq_bullet_width();
+    const int size = static_cast<int>(cell->text.size()) + 2;
+    std::vector<char> out(static_cast<std::size_t>(size));
+    std::vector<unsigned char> line_attrs(static_cast<std::size_t>(size));
+    const char* cursor = cell->text.empty() ? nullptr : cell->text.c_str();
+    const unsigned char* attr_cursor =
+        any_attr ? reinterpret_cast<const unsigned char*>(cell->attrs.data()) : nullptr;
+    while (cursor) {
+        int marked = cut_wrapped_line(cell->kind, &cursor, width, out.data(), size, cell->font,
+                                      attr_cursor ? line_attrs.data() : nullptr,
+                                      attr_cursor ? &attr_cursor : nullptr);
+        cell->line_texts.emplace_back(out.data());
+        cell->line_attrs.emplace_back(
+            marked ? std::string(reinterpret_cast<const char*>(line_attrs.data()),
+                                 cell->line_texts.back().size())
+                   : std::string());
+    }
+    cell->lines = std::max(1, static_cast<int>(cell->line_texts.size()));
 }
 } // namespace
 
@@ -124,6 +142,14 @@ int lm_boq_read_item(int first)
     return 0;
 }
 
+void lm_boq_item_amount()
+{
+    LmBoqPass& p = lm_boq_pass;
+    const unsigned char* r = reinterpret_cast<const unsigned char*>(p.record.data());
+    p.amount = lm_item_amount(lm_get_double(r, LM_ITEM_PRICE), lm_get_double(r, LM_ITEM_QUANTITY));
+    p.counts = r[LM_ITEM_UNIT] != LM_UNIT_NOTE && !(r[LM_ITEM_FLAGS] & LM_ITEM_INCLUDED);
+}
+
 int lm_boq_fill_cells()
 {
     LmBoqPass& p = lm_boq_pass;
@@ -134,8 +160,7 @@ int lm_boq_fill_cells()
     const bool included = (r[LM_ITEM_FLAGS] & LM_ITEM_INCLUDED) != 0;
     double price = round2(lm_price_value(lm_get_double(r, LM_ITEM_PRICE)));
     double quantity = round2(lm_quantity_value(lm_get_double(r, LM_ITEM_QUANTITY)));
-    p.amount = lm_item_amount(lm_get_double(r, LM_ITEM_PRICE), lm_get_double(r, LM_ITEM_QUANTITY));
-    p.counts = !note && !included;
+    lm_boq_item_amount();
 
     for (LmBoqCell& c : d.cells) {
         c.text.clear();
@@ -143,6 +168,8 @@ int lm_boq_fill_cells()
         c.lines = 1;
         c.rtl = 0;
         c.from_start = 0;
+        c.line_texts.clear();
+        c.line_attrs.clear();
     }
     char code[LM_LEVEL_CODE_MAX];
     lm_level_code(p.key, code, sizeof code, 1, 4);

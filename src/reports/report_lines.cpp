@@ -3,6 +3,7 @@
 
 #include "reports/report_fonts.h"
 #include "reports/report_labels.h"
+#include "reports/report_line_hooks.h"
 #include "reports/report_producers.h"
 #include "reports/report_state.h"
 
@@ -48,6 +49,16 @@ short clamp_short(int v)
 }
 } // namespace
 
+LmReportLineProducers lm_report_default_producers()
+{
+    return {lm_boq_build_descriptor, lm_boq_free_descriptor, lm_report_table_width,
+            lm_boq_first_item,       lm_report_pass_reset,   lm_summary_prepass,
+            lm_report_header_line,   lm_report_footer_line,  lm_boq_body_line,
+            lm_summary_body_line,    lm_totals_body_line};
+}
+
+LmReportLineProducers lm_report_producers = lm_report_default_producers();
+
 void lm_report_compute_geometry(int bid_mode)
 {
     LmReportRun& r = lm_report;
@@ -68,8 +79,8 @@ int lm_report_pass_start()
     lm_report.page_number = 1;
     lm_report.cur_y = 0;
     lm_report.first_read = 1;
-    lm_report_pass_reset();
-    if (lm_report.kind == LM_REPORT_KIND_SUMMARY && lm_summary_prepass() != 0)
+    lm_report_producers.pass_reset();
+    if (lm_report.kind == LM_REPORT_KIND_SUMMARY && lm_report_producers.summary_prepass() != 0)
         return -1;
     current = LmReportPage();
     current.number = 1;
@@ -83,7 +94,8 @@ int lm_report_need_data(int* new_page)
 {
     *new_page = 0;
     LmReportRun& r = lm_report;
-    int x0 = (r.band_width - lm_report_table_width()) / 2;
+    const LmReportLineProducers& p = lm_report_producers;
+    int x0 = (r.band_width - p.table_width()) / 2;
     if (r.rtl)
         x0 = r.band_width - x0;
     r.bottom_limit = r.page_height - r.footer_reserve - 1;
@@ -123,7 +135,7 @@ int lm_report_need_data(int* new_page)
         }
         r.band_height = 0;
         if (r.header_active) {
-            lm_report_header_line(x0);
+            p.header_line(x0);
             if (r.bottom_limit - r.cur_y < 150) {
                 lm_report_page_too_small();
                 r.end_of_data = 1;
@@ -132,15 +144,15 @@ int lm_report_need_data(int* new_page)
             return 1;
         }
         if (r.footer_active) {
-            if (lm_report_footer_line(x0)) {
+            if (p.footer_line(x0)) {
                 r.footer_active = 0;
                 r.end_of_page = 1;
             }
             return 1;
         }
-        int done = r.phase == LM_PHASE_TOTALS    ? lm_totals_body_line(x0)
-                   : r.phase == LM_PHASE_SUMMARY ? lm_summary_body_line(x0)
-                                                 : lm_boq_body_line(x0);
+        int done = r.phase == LM_PHASE_TOTALS    ? p.totals_body_line(x0)
+                   : r.phase == LM_PHASE_SUMMARY ? p.summary_body_line(x0)
+                                                 : p.boq_body_line(x0);
         if (!done)
             return 1;
         r.finished = 1;

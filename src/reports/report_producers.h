@@ -20,6 +20,11 @@ int lm_boq_first_item();
 // Start of a pass: record walk on the first item, level headers reloaded,
 // totals cleared, every producer's state at its start.
 void lm_report_pass_reset();
+// The bill's item walk without laying out anything: every closed section's
+// level record goes into the work pair with its total, as a printed pass
+// leaves them; then the walk is back on the first item with cleared totals.
+// 0 (a missing level record is a fatal error).
+int lm_boq_walk_sections();
 // Kind 2: a silent walk over all items that fills the work file with the
 // section totals, then the walk is repositioned. 0, or -1 on a fatal error.
 int lm_summary_prepass();

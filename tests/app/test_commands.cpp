@@ -213,7 +213,11 @@ TEST_F(Commands, CommandWithoutItsScreenSaysSo)
         return true;
     });
     const LmMenuEntry* e = menu->entryByAccel(5); // command 7
+    // Every command has its screen now: command 7 is made one without.
+    const LmMenuRoutine saved = lm_command_routines[7];
+    lm_command_routines[7] = nullptr;
     EXPECT_EQ(lm_command_dispatch(e), CMD_DONE);
+    lm_command_routines[7] = saved;
     EXPECT_TRUE(seen.contains("This command is not available in this build."))
         << seen.toStdString();
     EXPECT_TRUE(seen.contains(lm_cell_reading_text(lm_text(3580)))) << seen.toStdString();

@@ -269,7 +269,7 @@ TEST(EndToEnd, ClickStartsCommandsAsTheMouseDoes)
                         "snapshot menu.txt\n"
                         "click Summary and totals\n"
                         "snapshot summary.txt\n"
-                        "keys Enter\n"
+                        "printer cancel\n"
                         "snapshot back.txt\n"
                         "keys Shift+Esc\n"
                         // the reminder at exit: the bid is not submitted
@@ -282,7 +282,8 @@ TEST(EndToEnd, ClickStartsCommandsAsTheMouseDoes)
     EXPECT_TRUE(opening.contains("Choose a tender")) << opening.toStdString();
     EXPECT_TRUE(r.file("menu.txt").contains("=== menu: Pricing | Submission | Reports"))
         << r.file("menu.txt").toStdString();
-    EXPECT_TRUE(r.file("summary.txt").contains("Summary and totals\nThis command is not available"))
+    // The report runs: its caption shows while it asks for the printer.
+    EXPECT_TRUE(r.file("summary.txt").contains("Preview and print the summary and totals"))
         << r.file("summary.txt").toStdString();
     // The default command comes back: the bill of quantities from its first level.
     EXPECT_TRUE(r.file("back.txt").contains("01 | Earthworks")) << r.file("back.txt").toStdString();

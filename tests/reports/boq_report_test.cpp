@@ -3,6 +3,8 @@
 // and on generated ones.
 #include "../tender/bidder_fixture.h"
 #include "platform/rounding.h"
+#include "platform/utilities.h"
+#include "platform/version.h"
 #include "report_fixture.h"
 #include "reports/boq_internal.h"
 #include "reports/number_fit.h"
@@ -376,6 +378,40 @@ TEST_F(BoqReport, AnItemTooLongForTheRestOfThePageMovesWhole)
     }
 }
 
+// A description of more lines than a page holds goes on over the page
+// break, with the running total carried.
+TEST_F(BoqReport, AnItemTallerThanAPageGoesOnOverThePageBreak)
+{
+    std::string longtext;
+    for (int i = 1; i <= 110; ++i)
+        longtext += (i > 1 ? "\n" : "") + std::string("row ") + std::to_string(i);
+    QJsonArray items{item({0, 1, 1, 0, 1, 0}, 4, 5),
+                     item({0, 1, 1, 0, 2, 0}, 2, 3, 5, 0, longtext.c_str()),
+                     item({0, 1, 1, 0, 3, 0}, 1, 1)};
+    auto lines =
+        lines_of(pages_of(tender({level("M", {0, 1}, "C"), level("R", {0, 1, 1}, "S")}, items)));
+    int last_page = 0, found = 0;
+    for (int i = 1; i <= 110; ++i) {
+        std::string want = "row " + std::to_string(i);
+        for (const Line& l : lines)
+            if (l.cells[0] == want || (l.cells.size() > 1 && l.cells[1] == want)) {
+                ++found;
+                EXPECT_GE(l.page, last_page) << want;
+                last_page = l.page;
+            }
+    }
+    EXPECT_EQ(found, 110);
+    EXPECT_GE(last_page, 3);
+    // The tall item first moves whole to a page of its own, then runs on.
+    auto brought = starting(lines, lm_text(2076));
+    ASSERT_GE(brought.size(), 2u);
+    EXPECT_EQ(brought.front()->cells.back(), money(20));
+    EXPECT_EQ(brought.back()->cells.back(), money(20 + 6));
+    auto subs = starting(lines, "Subtotal");
+    ASSERT_EQ(subs.size(), 1u);
+    EXPECT_EQ(subs[0]->cells.back(), money(27));
+}
+
 TEST_F(BoqReport, GeneratedTenderAmountsAndSubtotalsMatchItsSource)
 {
     QJsonObject src = tt_generate(300, 3, 7, false);
@@ -441,7 +477,25 @@ TEST_F(BoqReport, TheWorkPairHoldsEveryClosedSectionWithItsTotal)
         GTEST_SKIP() << "the work pair is not made yet";
     }
     lm_report_compute_geometry(0);
-    std::map<std::pair<int, std::vector<short>>, double> got;
+    auto work_pair = []() {
+        std::map<std::pair<int, std::vector<short>>, double> got;
+        lm_file_desc* previous = lm_work_select();
+        for (int rc = lm_first_record(); rc == 0; rc = lm_next_in_set()) {
+            int len = 0;
+            const unsigned char* r = lm_tender_last_record(&len);
+            EXPECT_GE(len, LM_LEVEL_LEN);
+            LmTenderKey k;
+            lm_key_get(r, &k);
+            got[{k.kind, {k.n[1], k.n[2]}}] = lm_get_double(r, LM_LEVEL_SECTION_TOTAL);
+        }
+        lm_work_unselect(previous);
+        return got;
+    };
+    // The silent walk of the summary-only report, then two printed passes
+    // that replace its copies.
+    ASSERT_EQ(lm_boq_first_item(), 0);
+    ASSERT_EQ(lm_boq_walk_sections(), 0);
+    auto walked = work_pair();
     for (int pass = 0; pass < 2; ++pass) {
         ASSERT_EQ(lm_boq_first_item(), 0);
         ASSERT_EQ(lm_report_pass_start(), 0);
@@ -449,16 +503,7 @@ TEST_F(BoqReport, TheWorkPairHoldsEveryClosedSectionWithItsTotal)
         while (lm_report_next_page(&page)) {
         }
     }
-    lm_file_desc* previous = lm_work_select();
-    for (int rc = lm_first_record(); rc == 0; rc = lm_next_in_set()) {
-        int len = 0;
-        const unsigned char* r = lm_tender_last_record(&len);
-        ASSERT_GE(len, LM_LEVEL_LEN);
-        LmTenderKey k;
-        lm_key_get(r, &k);
-        got[{k.kind, {k.n[1], k.n[2]}}] = lm_get_double(r, LM_LEVEL_SECTION_TOTAL);
-    }
-    lm_work_unselect(previous);
+    auto got = work_pair();
     lm_work_delete();
     lm_boq_free_descriptor();
     lm_labels_destroy();
@@ -471,6 +516,122 @@ TEST_F(BoqReport, TheWorkPairHoldsEveryClosedSectionWithItsTotal)
     EXPECT_EQ(got, want);
 }
 
+// The silent walk leaves the next pass as if it had not run.
+TEST_F(BoqReport, TheSilentWalkEndsOnTheFirstItemWithClearedTotals)
+{
+    QJsonObject src = tt_generate(120, 2, 3, false);
+    bidder_test::open(src, "walk");
+    std::vector<std::string> plain = report_test::pass_pages(LM_REPORT_KIND_FULL);
+    lm_report = LmReportRun();
+    lm_report_fonts_create();
+    lm_labels_create(6);
+    ASSERT_EQ(lm_boq_build_descriptor(), 0);
+    ASSERT_EQ(lm_boq_first_item(), 0);
+    ASSERT_EQ(lm_boq_walk_sections(), 0);
+    EXPECT_EQ(lm_boq_pass.have_item, 1);
+    EXPECT_EQ(lm_boq_pass.item_total, 0);
+    for (int level = 1; level <= 3; ++level)
+        EXPECT_EQ(lm_boq_pass.level[level].total, 0) << level;
+    lm_report_compute_geometry(0);
+    lm_report.kind = LM_REPORT_KIND_FULL;
+    ASSERT_EQ(lm_report_pass_start(), 0);
+    std::vector<std::string> after;
+    LmReportPage page;
+    while (lm_report_next_page(&page))
+        after.push_back(lm_report_page_text(page));
+    lm_boq_free_descriptor();
+    lm_labels_destroy();
+    lm_report_fonts_destroy();
+    EXPECT_EQ(after, plain);
+}
+
+TEST_F(BoqReport, SubmittedBidHeaderAndFooterShowTheBidder)
+{
+    QJsonObject src = tender({level("M", {0, 1}, "C"), level("R", {0, 1, 1}, "S")},
+                             QJsonArray{item({0, 1, 1, 0, 1, 0}, 2, 3)});
+    QJsonObject settings = src.value("settings").toObject();
+    settings.insert("submission_count", 3);
+    settings.insert("current_submission", 3);
+    settings.insert("check_code", "4711");
+    src.insert("settings", settings);
+    src.insert("submissions",
+               QJsonArray{QJsonObject{
+                   {"number", 3}, {"name", "Builder Ltd"}, {"identity", "0512345678"}}});
+    bidder_test::open(src);
+    std::vector<std::string> pages = report_test::pass_pages(LM_REPORT_KIND_FULL, 1);
+    ASSERT_FALSE(pages.empty());
+    const std::string& p = pages[0];
+    for (std::string want : {std::string("Bidder: | Builder Ltd"),
+                             std::string("Identity no.: | 0512345678 | Tender no. 12"),
+                             std::string("Submitted bid for tender  T-12"),
+                             std::string("Bill test | Submission / check code: 003 / 4711"),
+                             std::string("Page 1"), std::string("Chapter | 01 | - | C")})
+        EXPECT_NE(p.find(want + "\n"), std::string::npos) << want << "\n" << p;
+    char date[11];
+    TodayDate(date);
+    EXPECT_NE(p.find(std::string(date) + " | Builder Ltd\n"), std::string::npos) << p;
+    EXPECT_NE(p.find(std::string(date) + " | Builder Ltd | " + lm_text(2077) + "\n"),
+              std::string::npos)
+        << p;
+    EXPECT_NE(p.find("Date | Bidder name | Signature\n"), std::string::npos) << p;
+    EXPECT_EQ(p.find(lm_text(2081)), std::string::npos) << "no draft notice";
+}
+
+TEST_F(BoqReport, DraftFooterShowsTheNoticeAndTheVersion)
+{
+    auto pages = pages_of(tender({level("M", {0, 1}, "C"), level("R", {0, 1, 1}, "S")},
+                                 QJsonArray{item({0, 1, 1, 0, 1, 0}, 2, 3)}));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find(std::string(lm_text(2081)) + "\n"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[0].find("Printed by Pricora version | " PRICORA_VERSION_TEXT " | - tender bid "
+                            "pricing\n"),
+              std::string::npos)
+        << pages[0];
+    EXPECT_NE(pages[0].find("Priced bid (draft) for tender  T-12\n"), std::string::npos);
+}
+
+// A formatting code (1 to 7) switches its bits of bold (1), italic (2) and
+// underline (4) on or off for what follows.
+TEST_F(BoqReport, FormattingCodesBecomeAttributesOfTheDescription)
+{
+    bidder_test::open(tender({level("M", {0, 1}, "C"), level("R", {0, 1, 1}, "S")},
+                             QJsonArray{item({0, 1, 1, 0, 1, 0}, 2, 3, 5, 0,
+                                             "plain \u0001bold\u0002 both\u0001 italic")}));
+    std::vector<LmReportPage> raw;
+    report_test::pass_pages(LM_REPORT_KIND_FULL, 0, &raw);
+    ASSERT_FALSE(raw.empty());
+    const LmReportOp* desc = nullptr;
+    for (const LmReportOp& op : raw[0].ops)
+        if (op.kind == LM_OP_TEXT && raw[0].pool.compare(op.text, 5, "plain") == 0)
+            desc = &op;
+    ASSERT_TRUE(desc);
+    ASSERT_GE(desc->attrs, 0);
+    std::string text = raw[0].pool.substr(static_cast<std::size_t>(desc->text),
+                                          static_cast<std::size_t>(desc->len));
+    std::string attrs = raw[0].pool.substr(static_cast<std::size_t>(desc->attrs),
+                                           static_cast<std::size_t>(desc->len));
+    const struct {
+        const char* word;
+        int attr;
+    } words[] = {{"plain", 0}, {"bold", 1}, {"both", 3}, {"italic", 2}};
+    for (const auto& w : words) {
+        std::size_t at = text.find(w.word);
+        ASSERT_NE(at, std::string::npos) << w.word;
+        EXPECT_EQ(attrs[at], w.attr) << w.word;
+    }
+}
+
+TEST_F(BoqReport, AMissingLevelRecordIsAFatalError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Section 1.2 has items but no level record.
+    bidder_test::open(
+        tender({level("M", {0, 1}, "C"), level("R", {0, 1, 1}, "S")},
+               QJsonArray{item({0, 1, 1, 0, 1, 0}, 2, 3), item({0, 1, 2, 0, 1, 0}, 2, 3)}));
+    EXPECT_EXIT(report_test::pass_pages(LM_REPORT_KIND_FULL), ::testing::ExitedWithCode(157),
+                "hshzpt \\(439\\)");
+}
+
 TEST_F(BoqReport, TheHebrewEditionReadsRightToLeft)
 {
     lm_set_edition(0);
@@ -481,8 +642,14 @@ TEST_F(BoqReport, TheHebrewEditionReadsRightToLeft)
     it.insert("rtl", 1);
     QJsonObject section = level("R", {0, 1, 1}, "\u05d7\u05e4\u05d9\u05e8\u05d4");
     section.insert("rtl", 1);
+    // A description of several lines, each line printed in reading order.
+    std::string words;
+    for (int i = 1; i <= 14; ++i)
+        words += (i > 1 ? " " : "") + std::string("\u05de\u05d9\u05dc\u05d4 ") + std::to_string(i);
+    QJsonObject wrapped = item({0, 1, 1, 0, 2, 0}, 1, 1, 5, 0, words.c_str());
+    wrapped.insert("rtl", 1);
     std::vector<std::string> pages =
-        pages_of(tender({level("M", {0, 1}, "C"), section}, QJsonArray{it}));
+        pages_of(tender({level("M", {0, 1}, "C"), section}, QJsonArray{it, wrapped}));
     auto lines = lines_of(pages);
     ASSERT_EQ(testsupport::load_english_texts(), 0);
     // The page text lists each line's labels from the right edge leftward.
@@ -494,6 +661,25 @@ TEST_F(BoqReport, TheHebrewEditionReadsRightToLeft)
     EXPECT_EQ(l->cells[3], "4.00");
     EXPECT_EQ(l->cells[4], "12.50");
     EXPECT_EQ(l->cells[5], "50.00");
+    // The wrapped description's lines joined give the text back.
+    std::string joined;
+    int count = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].cells[0] != "01.01.002")
+            continue;
+        joined = lines[i].cells[1];
+        count = 1;
+        // The block's last line carries the unit and the numbers.
+        for (std::size_t j = i + 1; lines[i].cells.size() < 6 && j < lines.size(); ++j) {
+            joined += " " + lines[j].cells[0];
+            ++count;
+            if (lines[j].cells.size() >= 4)
+                break;
+        }
+        break;
+    }
+    EXPECT_GE(count, 2);
+    EXPECT_EQ(joined, words);
 }
 
 } // namespace
