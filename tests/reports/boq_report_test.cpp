@@ -526,6 +526,7 @@ TEST_F(BoqReport, TheSilentWalkEndsOnTheFirstItemWithClearedTotals)
     lm_report_fonts_create();
     lm_labels_create(6);
     ASSERT_EQ(lm_boq_build_descriptor(), 0);
+    ASSERT_EQ(lm_work_create(), 0); // a report always has its work pair
     ASSERT_EQ(lm_boq_first_item(), 0);
     ASSERT_EQ(lm_boq_walk_sections(), 0);
     EXPECT_EQ(lm_boq_pass.have_item, 1);
@@ -539,6 +540,7 @@ TEST_F(BoqReport, TheSilentWalkEndsOnTheFirstItemWithClearedTotals)
     LmReportPage page;
     while (lm_report_next_page(&page))
         after.push_back(lm_report_page_text(page));
+    lm_work_delete();
     lm_boq_free_descriptor();
     lm_labels_destroy();
     lm_report_fonts_destroy();
