@@ -526,7 +526,6 @@ TEST_F(BoqReport, TheSilentWalkEndsOnTheFirstItemWithClearedTotals)
     lm_report_fonts_create();
     lm_labels_create(6);
     ASSERT_EQ(lm_boq_build_descriptor(), 0);
-    ASSERT_EQ(lm_work_create(), 0); // a report always has its work pair
     ASSERT_EQ(lm_boq_first_item(), 0);
     ASSERT_EQ(lm_boq_walk_sections(), 0);
     EXPECT_EQ(lm_boq_pass.have_item, 1);
@@ -535,6 +534,7 @@ TEST_F(BoqReport, TheSilentWalkEndsOnTheFirstItemWithClearedTotals)
         EXPECT_EQ(lm_boq_pass.level[level].total, 0) << level;
     lm_report_compute_geometry(0);
     lm_report.kind = LM_REPORT_KIND_FULL;
+    ASSERT_EQ(lm_work_create(), 0);
     ASSERT_EQ(lm_report_pass_start(), 0);
     std::vector<std::string> after;
     LmReportPage page;
