@@ -57,13 +57,13 @@ bool read_bid(int* bid_mode)
 
 int report_summary(const LmMenuEntry*)
 {
-    run_report("mspt1842", LM_REPORT_KIND_SUMMARY, wcurrent, 0);
+    run_report("mspt3580", LM_REPORT_KIND_SUMMARY, wcurrent, 0);
     return 0;
 }
 
 int report_full(const LmMenuEntry*)
 {
-    run_report("mspt1845", LM_REPORT_KIND_FULL, wcurrent, 0);
+    run_report("mspt3582", LM_REPORT_KIND_FULL, wcurrent, 0);
     return 0;
 }
 } // namespace

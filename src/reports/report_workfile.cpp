@@ -93,8 +93,15 @@ void lm_work_delete()
 lm_file_desc* lm_work_select()
 {
     lm_file_desc* previous = lm_curr_desc;
-    if (open)
-        lm_curr_desc = &desc;
+    // Without a pair the operations meet a closed file and fail, instead of
+    // reading or writing whatever file was current (the tender).
+    if (!open) {
+        desc.data_no = desc.key_no = -1;
+        desc.fixed_buf = fixed;
+        desc.var_holder = &whole;
+        desc.var_len = 0;
+    }
+    lm_curr_desc = &desc;
     return previous;
 }
 

@@ -283,7 +283,7 @@ TEST(EndToEnd, ClickStartsCommandsAsTheMouseDoes)
     EXPECT_TRUE(r.file("menu.txt").contains("=== menu: Pricing | Submission | Reports"))
         << r.file("menu.txt").toStdString();
     // The report runs: its caption shows while it asks for the printer.
-    EXPECT_TRUE(r.file("summary.txt").contains("Preview and print the summary and totals"))
+    EXPECT_TRUE(r.file("summary.txt").contains("Bid pricing  Summary and totals"))
         << r.file("summary.txt").toStdString();
     // The default command comes back: the bill of quantities from its first level.
     EXPECT_TRUE(r.file("back.txt").contains("01 | Earthworks")) << r.file("back.txt").toStdString();

@@ -6,8 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -24,13 +27,16 @@ struct Edition {
     const char* summary;
     const char* pricing; // the first menu and its exit entry
     const char* exit;
-    const char* no_items; // text 2001
+    const char* no_items;   // text 2001
+    const char* no_printer; // text 2005
 };
 
 const Edition editions[] = {
     {false, "Reports", "Full bid report", "Summary and totals", "Pricing", "Exit",
-     "There are no items to print."},
-    {true, "דוחות", "דוח הצעה מלא", "ריכוז וסיכומים", "תמחור", "יציאה", "אין סעיפים להדפסה."},
+     "There are no items to print.",
+     "No printer is installed. The report can be previewed but not printed."},
+    {true, "דוחות", "דוח הצעה מלא", "ריכוז וסיכומים", "תמחור", "יציאה", "אין סעיפים להדפסה.",
+     "לא מותקנת מדפסת. ניתן להציג את הדוח בתצוגה מקדימה, אך לא להדפיס אותו."},
 };
 
 void PrintTo(const Edition& e, std::ostream* os)
@@ -73,6 +79,29 @@ QJsonObject tiny(bool with_items = true)
     if (!with_items)
         src.remove("items");
     return src;
+}
+
+// What a program prints, or empty when it cannot run.
+QString output_of(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdf_pages(const QString& pdf)
+{
+    QRegularExpressionMatch m =
+        QRegularExpression("Pages:\\s+(\\d+)").match(output_of("pdfinfo", {pdf}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+int pages_in(const QString& text)
+{
+    return static_cast<int>(
+        text.count(QRegularExpression("^--- page ", QRegularExpression::MultilineOption)));
 }
 
 class ReportsEndToEnd : public ::testing::TestWithParam<Edition>
@@ -168,6 +197,103 @@ TEST_P(ReportsEndToEnd, ATenderWithoutItemsSaysThereIsNothingToPrint)
         EXPECT_FALSE(QFile::exists(dir + "/out.pdf"));
         EXPECT_TRUE(left_behind().isEmpty()) << left_behind().join(" ").toStdString();
     }
+}
+
+TEST_P(ReportsEndToEnd, TheFullReportPrintedAsPdfHasThePagesOfThePagesFile)
+{
+    const Edition& e = GetParam();
+    apptest::Outcome r = apptest::run(e.hebrew, dir,
+                                      "pages pages.txt\n" + command(e.full) +
+                                          "printer pdf out.pdf\n"
+                                          "preview print\n"
+                                          "keys Enter Enter Enter\n"
+                                          "snapshot written.txt\n"
+                                          "keys Enter\n"
+                                          "preview close\n" +
+                                          leave());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString pages = r.file("pages.txt");
+    ASSERT_GE(pages_in(pages), 1) << pages.toStdString();
+    EXPECT_TRUE(pages.contains("Digging")) << pages.toStdString();
+    EXPECT_EQ(pdf_pages(dir + "/out.pdf"), pages_in(pages));
+    if (!e.hebrew) {
+        EXPECT_TRUE(output_of("pdftotext", {dir + "/out.pdf", "-"}).contains("Digging"));
+    }
+    // The message says where the PDF went (a path reads left to right, so in
+    // the right-to-left window its leading "/" shows at the far end).
+    EXPECT_TRUE(r.file("written.txt").contains(QFileInfo(dir).fileName() + "/out.pdf"))
+        << r.file("written.txt").toStdString();
+    EXPECT_TRUE(left_behind().isEmpty()) << left_behind().join(" ").toStdString();
+}
+
+TEST_P(ReportsEndToEnd, APrintRangeFromPageThreePrintsOnlyTheRange)
+{
+    const Edition& e = GetParam();
+    const QString big = dir + "/big";
+    apptest::tender_tool({"generate", "--items", "300", "--seed", "5", "--force", big});
+    apptest::Outcome r = apptest::run(e.hebrew, dir,
+                                      "pages pages.txt\nopen " + big + "\nclick " +
+                                          utf8(e.reports) + "\nclick " + utf8(e.full) +
+                                          "\nprinter pdf range.pdf\n"
+                                          "preview print\n"
+                                          "keys \"3\" Enter \"5\" Enter Enter\n"
+                                          "keys Enter\n"
+                                          "preview close\n" +
+                                          leave());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    ASSERT_GT(pages_in(r.file("pages.txt")), 5);
+    EXPECT_EQ(pdf_pages(dir + "/range.pdf"), 3);
+    // The first sheet is page 3 of the report: the first item code of each
+    // page tells them apart in both editions.
+    const QString pages = r.file("pages.txt");
+    auto first_code = [&](int page) {
+        const QString text =
+            pages.section(QString("--- page %1\n").arg(page), 1).section("--- page ", 0, 0);
+        return QRegularExpression("\\b\\d\\d(?:\\.\\d\\d)+\\.\\d\\d\\d\\b").match(text).captured(0);
+    };
+    const QString sheet1 = output_of("pdftotext", {"-f", "1", "-l", "1", dir + "/range.pdf", "-"});
+    const QString all = output_of("pdftotext", {dir + "/range.pdf", "-"});
+    ASSERT_FALSE(first_code(3).isEmpty()) << pages.toStdString();
+    EXPECT_TRUE(sheet1.contains(first_code(3))) << first_code(3).toStdString();
+    EXPECT_TRUE(all.contains(first_code(5))) << first_code(5).toStdString();
+    EXPECT_FALSE(all.contains(first_code(2))) << first_code(2).toStdString();
+    EXPECT_FALSE(all.contains(first_code(6))) << first_code(6).toStdString();
+    EXPECT_TRUE(left_behind().isEmpty()) << left_behind().join(" ").toStdString();
+}
+
+TEST_P(ReportsEndToEnd, WithoutAPrinterThePreviewHasNoPrinting)
+{
+    const Edition& e = GetParam();
+    apptest::Outcome r = apptest::run(e.hebrew, dir,
+                                      "pages pages.txt\n" + command(e.summary) +
+                                          "printer none\n"
+                                          "snapshot none.txt\n"
+                                          "keys Enter\n"
+                                          "preview print\n"
+                                          "preview close\n" +
+                                          leave());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.file("none.txt").contains(utf8(e.no_printer)))
+        << r.file("none.txt").toStdString();
+    EXPECT_GE(pages_in(r.file("pages.txt")), 1);
+    EXPECT_TRUE(QDir(dir).entryList({"*.pdf"}).isEmpty());
+    EXPECT_TRUE(left_behind().isEmpty()) << left_behind().join(" ").toStdString();
+}
+
+TEST_P(ReportsEndToEnd, ClosingThePreviewEarlyLeavesNoTemporaryPair)
+{
+    const Edition& e = GetParam();
+    const QString big = dir + "/big";
+    apptest::tender_tool({"generate", "--items", "3000", "--seed", "7", "--force", big});
+    apptest::Outcome r =
+        apptest::run(e.hebrew, dir,
+                     "open " + big + "\nclick " + utf8(e.reports) + "\nclick " + utf8(e.full) +
+                         "\nprinter pdf never.pdf\n"
+                         "preview close\n" +
+                         leave());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir + "/never.pdf"));
+    EXPECT_TRUE(left_behind().isEmpty()) << left_behind().join(" ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, ReportsEndToEnd, ::testing::ValuesIn(editions),

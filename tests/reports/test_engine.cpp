@@ -89,6 +89,7 @@ int body_lines = 100;
 int body_done = 0;
 int items = 1;
 int esc_on_print_page = 0; // Esc pressed while a print pass makes this page
+int header_height = 20;
 int passes = 0;
 
 void text_band(const std::string& text)
@@ -126,6 +127,7 @@ void f_header(int)
     if (lm_report.printing && lm_report.page_counter == esc_on_print_page)
         keystuff(K_ESC);
     text_band("Page " + std::to_string(lm_report.page_number));
+    lm_report.cur_y += header_height - 20;
     lm_report.header_active = 0;
 }
 int f_footer(int)
@@ -253,6 +255,7 @@ class ReportEngine : public ::testing::Test
         body_lines = 100;
         items = 1;
         esc_on_print_page = 0;
+        header_height = 20;
         passes = 0;
         preview_runs = 0;
         preview_only_seen = -1;
@@ -530,6 +533,12 @@ TEST_F(ReportEngine, TheWorkPairLivesInTheTemporaryFolderUntilDeleted)
     EXPECT_FALSE(QFile::exists(base + ".TMX"));
     EXPECT_TRUE(temp_files().isEmpty()) << temp_files().join(" ").toStdString();
     lm_work_delete(); // again: nothing to do
+    // Without a pair nothing reaches the tender.
+    tender = lm_work_select();
+    EXPECT_NE(lm_add_record(rec.constData(), static_cast<int>(rec.size())), 0);
+    EXPECT_NE(lm_get_equal(key), 0);
+    lm_work_unselect(tender);
+    EXPECT_NE(lm_get_equal(key), 0) << "the record went into the tender";
 }
 
 TEST_F(ReportEngine, ThePageStoreGivesBackEveryPageAndForgetsThemAtClose)
@@ -600,4 +609,41 @@ TEST(ReportPdfName, TextCodeAndNoPathEscape)
     EXPECT_EQ(lm_report_pdf_name("Bid", "2024/17").toStdString(), "Bid 2024-17.pdf");
     EXPECT_EQ(lm_report_pdf_name("Bid", "../..\\x").toStdString(), "Bid ..-..-x.pdf");
     EXPECT_EQ(lm_report_pdf_name("Bid", "a:b*c\"d<e>f|g").toStdString(), "Bid a-b-c-d-e-f-g.pdf");
+}
+
+TEST_F(ReportEngine, TheBillPrintsIntoThePdfPageForPageAsPreviewed)
+{
+    lm_report_producers = lm_report_default_producers();
+    pdf_to("bill.pdf");
+    preview_prints = true;
+    keys({K_ENTER, K_ENTER, K_ENTER});
+    keys({K_ENTER});
+    run_report("mspt1845", LM_REPORT_KIND_FULL, wcurrent, 0);
+    ASSERT_GE(preview_pages.size(), 1u);
+    EXPECT_EQ(preview_pages[0].rfind("--- page 1\n", 0), 0u);
+    EXPECT_EQ(pdf_pages(printer_path), static_cast<int>(preview_pages.size()));
+    const QString text = pdf_text(printer_path);
+    EXPECT_TRUE(text.contains("Page 1")) << text.toStdString();
+    EXPECT_TRUE(temp_files().isEmpty()) << temp_files().join(" ").toStdString();
+}
+
+TEST_F(ReportEngine, AHeaderLeavingLessThan150PixelsEndsThePassWithItsMessage)
+{
+    struct Case {
+        int header; // pixels the header takes
+        int too_small;
+    } cases[] = {{20, 0}, {900, 0}, {1000, 1}};
+    for (const Case& c : cases) {
+        header_height = c.header;
+        seen.clear();
+        if (c.too_small)
+            keys({K_ENTER});
+        keys({K_ENTER}); // text 2005
+        run_report("mspt3582", LM_REPORT_KIND_FULL, wcurrent, 0);
+        EXPECT_EQ(shown(2086), c.too_small) << c.header;
+        EXPECT_EQ(shown(2087), c.too_small) << c.header;
+        if (c.too_small) {
+            EXPECT_TRUE(preview_pages.size() <= 1u) << preview_pages.size();
+        }
+    }
 }
