@@ -120,7 +120,7 @@ TEST(DiscountsEndToEnd, AnotherCommandChosenMeanwhileEndsTheScreenWithoutItsEdit
     Outcome r = run(false, dir, script);
     ASSERT_EQ(r.code, 0) << show(r).toStdString();
     QString other = r.file("other.txt");
-    EXPECT_TRUE(other.contains(catalogue_text(false, 1842))) << other.toStdString();
+    EXPECT_TRUE(other.contains(catalogue_text(false, 3580))) << other.toStdString();
     EXPECT_FALSE(other.contains(catalogue_text(false, 3562))) << other.toStdString();
     QJsonArray lines = apptest::tender_tool({"dump", t}).value("discount_lines").toArray();
     for (const auto& l : lines)
@@ -144,7 +144,7 @@ TEST(DiscountsEndToEnd, LockedBidSwitchingAwayAtTheLockedMessageOpensNoScreen)
     QString locked = r.file("locked.txt");
     EXPECT_TRUE(locked.contains(catalogue_text(false, 1786))) << locked.toStdString();
     QString other = r.file("other.txt");
-    EXPECT_TRUE(other.contains(catalogue_text(false, 1842))) << other.toStdString();
+    EXPECT_TRUE(other.contains(catalogue_text(false, 3580))) << other.toStdString();
     EXPECT_FALSE(other.contains(catalogue_text(false, 3562))) << other.toStdString();
     EXPECT_EQ(apptest::tender_tool({"dump", t}), before);
 }
