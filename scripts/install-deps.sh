@@ -14,7 +14,10 @@ packages=(qt6-base-dev libsqlite3-dev culmus fonts-liberation2 fonts-urw-base35
           # brings llvm-symbolizer for readable stacks
           clang libclang-rt-14-dev llvm-14
           # the formatting check (scripts/check-format.sh)
-          clang-format)
+          clang-format
+          # a real print queue for the print-queue test: a private scheduler
+          # with the cups-pdf back end (tests/app/test_print_queue_e2e.cpp)
+          cups printer-driver-cups-pdf)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

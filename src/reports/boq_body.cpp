@@ -222,7 +222,9 @@ void item_band(int x0)
         column_text(8, LM_COL_DESCRIPTION, x0, desc.line_texts[static_cast<std::size_t>(line)], 4,
                     LM_ALIGN_LEFT, desc.line_attrs[static_cast<std::size_t>(line)]);
     if (line == b.block_lines - 1) {
-        column_text(9, LM_COL_UNIT, x0, d.cells[LM_COL_UNIT].text, 4, LM_ALIGN_CENTRE);
+        // Centred left to right; right to left every column's text is right-aligned.
+        column_text(9, LM_COL_UNIT, x0, d.cells[LM_COL_UNIT].text, 4,
+                    lm_report.rtl ? LM_ALIGN_RIGHT : LM_ALIGN_CENTRE);
         column_text(10, LM_COL_QUANTITY, x0, d.cells[LM_COL_QUANTITY].text, 5, LM_ALIGN_RIGHT);
         column_text(11, LM_COL_PRICE, x0, d.cells[LM_COL_PRICE].text, 5, LM_ALIGN_RIGHT);
         const LmBoqCell& amount = d.cells[LM_COL_AMOUNT];

@@ -9,6 +9,7 @@
 #include "tender/submission.h"
 #include "tender/tender_file.h"
 #include "tender/tender_io.h"
+#include "tender/tender_records.h"
 
 #include <cstdlib>
 #include <string>
@@ -42,11 +43,16 @@ void lm_totals_write_back(double after_discounts)
     if (!lm_summary_has_work())
         return;
     lm_file_desc* current = lm_curr_desc;
-    LmBidStatus st;
-    if (lm_bid_read_status(&st) != 0 || st.current == 0) {
+    // Submission mode as K/1 says; a record B gone meanwhile is dealt with
+    // after the totals are written.
+    lm_tender_select();
+    std::vector<unsigned char> k1;
+    if (lm_tender_read(LM_KIND_SETTINGS, 1, nullptr, &k1, LM_SET_LEN) != 0 ||
+        lm_get_i16(k1.data(), LM_SET_CURRENT_SUBMISSION) == 0) {
         lm_curr_desc = current;
         return;
     }
+    LmBidStatus st;
     const std::vector<std::string> records = work_records();
     lm_tender_select();
     if (lm_store_begin() != 0)

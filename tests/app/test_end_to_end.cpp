@@ -338,12 +338,12 @@ TEST(EndToEnd, HebrewSnapshotReadsAsTheScreen)
     QString dir = new_dir();
     QString t = apptest::make_tender(dir, apptest::demo_source(true), "demo");
     // A report without a printer shows a message window over the bill of
-    // quantities.
+    // quantities before its preview.
     Outcome r =
         run(true, dir,
             "open " + t +
-                QString::fromUtf8(
-                    "\nclick ריכוז\nprinter none\nsnapshot main.txt\nkeys Enter\npreview close\n") +
+                QString::fromUtf8("\nclick ריכוז\nprinter none\nsnapshot main.txt\nkeys Enter\n") +
+                "preview close\n"
                 "keys Shift+Esc\n"
                 "keys Enter\n"); // the reminder at exit
     ASSERT_EQ(r.code, 0) << show(r);

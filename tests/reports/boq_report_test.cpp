@@ -167,10 +167,11 @@ class BoqReport : public bidder_test::BidderTest
             lm_state_create();
         ASSERT_EQ(testsupport::load_english_texts(), 0);
     }
-    std::vector<std::string> pages_of(const QJsonObject& src, const char* name = "t")
+    std::vector<std::string> pages_of(const QJsonObject& src, const char* name = "t",
+                                      std::vector<LmReportPage>* raw = nullptr)
     {
         bidder_test::open(src, name);
-        std::vector<std::string> all = report_test::pass_pages(LM_REPORT_KIND_FULL);
+        std::vector<std::string> all = report_test::pass_pages(LM_REPORT_KIND_FULL, 0, raw);
         // The bill's own pages carry its column titles.
         std::vector<std::string> bill;
         const std::string title = lm_dos_to_display(lm_text(2015), LmBiDiMode).toStdString();
@@ -650,8 +651,9 @@ TEST_F(BoqReport, TheHebrewEditionReadsRightToLeft)
         words += (i > 1 ? " " : "") + std::string("\u05de\u05d9\u05dc\u05d4 ") + std::to_string(i);
     QJsonObject wrapped = item({0, 1, 1, 0, 2, 0}, 1, 1, 5, 0, words.c_str());
     wrapped.insert("rtl", 1);
+    std::vector<LmReportPage> raw;
     std::vector<std::string> pages =
-        pages_of(tender({level("M", {0, 1}, "C"), section}, QJsonArray{it, wrapped}));
+        pages_of(tender({level("M", {0, 1}, "C"), section}, QJsonArray{it, wrapped}), "t", &raw);
     auto lines = lines_of(pages);
     ASSERT_EQ(testsupport::load_english_texts(), 0);
     // The page text lists each line's labels from the right edge leftward.
@@ -663,6 +665,20 @@ TEST_F(BoqReport, TheHebrewEditionReadsRightToLeft)
     EXPECT_EQ(l->cells[3], "4.00");
     EXPECT_EQ(l->cells[4], "12.50");
     EXPECT_EQ(l->cells[5], "50.00");
+    // Right to left, the item's texts are right-aligned, the number and the unit too.
+    ASSERT_FALSE(raw.empty());
+    std::string unit = lm_unit_name_for(1, 0);
+    unit = unit.substr(0, unit.find_last_not_of(' ') + 1);
+    int checked = 0;
+    for (const LmReportOp& op : raw[0].ops) {
+        std::string t =
+            raw[0].pool.substr(static_cast<std::size_t>(op.text), static_cast<std::size_t>(op.len));
+        if (op.kind == LM_OP_TEXT && (t == "01.01.001" || t == unit || t == "50.00")) {
+            EXPECT_EQ(op.align, LM_ALIGN_RIGHT) << t;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 3);
     // The wrapped description's lines joined give the text back.
     std::string joined;
     int count = 0;

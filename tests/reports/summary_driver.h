@@ -32,8 +32,11 @@ inline std::string band_text()
     std::sort(ls.begin(), ls.end(),
               [](const LmReportLabel* a, const LmReportLabel* b) { return a->left < b->left; });
     std::string out;
-    for (const LmReportLabel* l : ls)
-        out += (out.empty() ? "" : " | ") + l->text;
+    for (const LmReportLabel* l : ls) {
+        // Fitted numbers may keep leading blanks; the label's alignment places them.
+        const std::size_t b = l->text.find_first_not_of(' ');
+        out += (out.empty() ? "" : " | ") + (b == std::string::npos ? l->text : l->text.substr(b));
+    }
     return out;
 }
 
@@ -54,7 +57,11 @@ inline Pages run(int kind, int printing = 0, int paper_height = 0)
     lm_labels_create(6);
     lm_report_compute_geometry(0);
     lm_summary_reset();
-    if (kind == LM_REPORT_KIND_SUMMARY && lm_summary_prepass() != 0)
+    struct Descriptor {
+        Descriptor() { EXPECT_EQ(lm_boq_build_descriptor(), 0); }
+        ~Descriptor() { lm_boq_free_descriptor(); }
+    } descriptor;
+    if (kind == LM_REPORT_KIND_SUMMARY && (lm_boq_first_item() != 0 || lm_summary_prepass() != 0))
         return out;
     lm_report.phase = LM_PHASE_SUMMARY;
     lm_report.cur_y = header;

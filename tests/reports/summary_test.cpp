@@ -3,6 +3,7 @@
 // the write-back of a printed bid.
 #include "../tender/bidder_fixture.h"
 #include "report_fixture.h"
+#include "reports/summary_layout.h"
 #include "summary_driver.h"
 #include "tender/submission.h"
 
@@ -325,4 +326,65 @@ TEST_F(Summary, TheSummaryReportAloneEqualsTheSummaryAndTotalsOfTheFullReport)
         EXPECT_NE(alone.back().find("Total including levy"), std::string::npos);
         lm_close_tender();
     }
+}
+
+TEST_F(Summary, TheCodeColumnWidensForLongLevelCodes)
+{
+    struct Case {
+        QJsonArray widths;
+        int rtl;
+        int code, title, discount;
+    } cases[] = {
+        {QJsonArray{0, 0, 2, 0, 3, 0}, 0, 14, 26, 8},  // 11 + 2 fits
+        {QJsonArray{0, 0, 2, 0, 3, 0}, 1, 14, 26, 10}, // 7 + 2 fits
+        {QJsonArray{0, 1, 2, 2, 3, 0}, 0, 16, 24, 8},  // 11 + 5
+        {QJsonArray{0, 1, 2, 2, 3, 0}, 1, 14, 26, 10}, // 7 + 5 fits
+        {QJsonArray{0, 4, 4, 4, 3, 0}, 1, 19, 21, 10}, // 7 + 12
+        {QJsonArray{9, 9, 9, 9, 3, 0}, 0, 47, 6, 8},   // the title keeps a word's room
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rtl);
+        open(with_widths(c.widths));
+        int chars[LM_SUM_COLUMNS];
+        lm_summary_column_chars(c.rtl, chars);
+        EXPECT_EQ(chars[LM_SUM_CODE], c.code);
+        EXPECT_EQ(chars[LM_SUM_TITLE], c.title);
+        EXPECT_EQ(chars[LM_SUM_AMOUNT], 12);
+        EXPECT_EQ(chars[LM_SUM_DISCOUNT], c.discount);
+        EXPECT_EQ(chars[LM_SUM_AFTER], 12);
+        EXPECT_EQ(chars[LM_SUM_FINAL], 13);
+        lm_close_tender();
+    }
+}
+
+TEST_F(Summary, RightToLeftLaysTheTableOutFromTheRightEdge)
+{
+    open(two_levels());
+    WorkPair w;
+    NEED_WORK_PAIR(w);
+    LmBiDiMode = 1;
+    Pages p = run(LM_REPORT_KIND_SUMMARY);
+    LmBiDiMode = 0;
+    ASSERT_EQ(p.pages.size(), 2u);
+    // Texts joined in reading order are stored in visual order.
+    EXPECT_EQ(p.pages[0][0], "90.00 | 90.00 | 10.00 | 100.00 | Earthworks | 01 Sub-chap.");
+    EXPECT_EQ(p.pages[1][0], "290.00 | Grand total");
+    EXPECT_EQ(p.pages[1][2], "0.00 | 0.00 Levy %");
+}
+
+TEST_F(Summary, PrintingABidWhoseSubmissionVanishedWritesTheTotalsAndDropsTheSubmission)
+{
+    QJsonObject src = submitted(two_levels());
+    src.remove("submissions");
+    open(src);
+    {
+        WorkPair w;
+        NEED_WORK_PAIR(w);
+        run(LM_REPORT_KIND_SUMMARY, 1);
+    }
+    EXPECT_EQ(at(read('R', 0, {0, 0, 1}), LM_LEVEL_SECTION_TOTAL), 90.0);
+    EXPECT_TRUE(read(LM_KIND_SUBMISSION, 1).empty());
+    std::vector<unsigned char> k1 = read(LM_KIND_SETTINGS, 1);
+    EXPECT_EQ(lm_get_i16(k1.data(), LM_SET_SUBMISSION_COUNT), 0);
+    EXPECT_EQ(lm_get_i16(k1.data(), LM_SET_CURRENT_SUBMISSION), 0);
 }
