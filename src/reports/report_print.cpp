@@ -95,7 +95,9 @@ int valid_copies(char* buf, GetTable*)
 
 void show_path_message(int text, const QString& path)
 {
-    QByteArray where = lm_display_to_dos(path, LmBiDiMode);
+    // A path reads left to right in both editions: laid out right to left
+    // its leading "/" would move to the far end.
+    QByteArray where = lm_display_to_dos(path, LM_DIR_LTR);
     LmMsgLine lines[] = {{1, 1, lm_text(text), -1, AT_CENTRE},
                          {3, 1, where.constData(), -1, AT_CENTRE}};
     lm_message(9, 4, 15, 75, true, lines, 2);
