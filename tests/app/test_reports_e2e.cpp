@@ -219,9 +219,10 @@ TEST_P(ReportsEndToEnd, TheFullReportPrintedAsPdfHasThePagesOfThePagesFile)
     if (!e.hebrew) {
         EXPECT_TRUE(output_of("pdftotext", {dir + "/out.pdf", "-"}).contains("Digging"));
     }
-    // The message says where the PDF went (a path reads left to right, so in
-    // the right-to-left window its leading "/" shows at the far end).
-    EXPECT_TRUE(r.file("written.txt").contains(QFileInfo(dir).fileName() + "/out.pdf"))
+    // The message says where the PDF went; the path reads left to right in
+    // both editions.
+    EXPECT_TRUE(r.file("written.txt")
+                    .contains("\n" + QFileInfo(dir + "/out.pdf").absoluteFilePath() + "\n"))
         << r.file("written.txt").toStdString();
     EXPECT_TRUE(left_behind().isEmpty()) << left_behind().join(" ").toStdString();
 }
