@@ -266,8 +266,10 @@ int LmPreviewWindow::show_page(int number)
     int count = source_.page_count ? source_.page_count() : 0;
     number = std::clamp(number, 1, std::max(1, count));
     LmReportPage page;
-    if (!source_.page || source_.page(number, &page) != 0)
+    if (!source_.page || source_.page(number, &page) != 0) {
+        update_state(); // a report of no page still says so
         return -1;
+    }
     page_ = std::move(page);
     if (page_.number < 1)
         page_.number = number;

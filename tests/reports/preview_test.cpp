@@ -332,6 +332,23 @@ TEST_F(Preview, GoToPageDialogAnsweredByKeys)
     run();
 }
 
+TEST_F(Preview, AReportOfNoPageShowsAnEmptyWindowThatStillCloses)
+{
+    engine.total = 0;
+    steps = {until_complete(),
+             key(VK_PGDN),
+             key(VK_END),
+             key(VK_HOME),
+             check([] {
+                 EXPECT_EQ(shown(), 0);
+                 EXPECT_TRUE(lm_preview_window()->page_image().isNull());
+                 EXPECT_EQ(lm_preview_window()->counter_text(), "Page 0 of 0");
+             }),
+             key(VK_ESC)};
+    run();
+    EXPECT_TRUE(engine.pages_given.empty());
+}
+
 TEST_F(Preview, PrintButtonWaitsForTheWholeReport)
 {
     engine.total = 30;
