@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,8 +58,10 @@ int lm_preview_goto_dialog(QWidget* owner, int current, int count, int answer, c
     field->setLayoutDirection(Qt::LeftToRight);
     QFontMetrics fm(field->font());
     field->setFixedWidth(fm.horizontalAdvance("00000") + 16);
-    auto* ok = new QPushButton(QDialog::tr("OK"), &dialog);
-    auto* cancel = new QPushButton(QDialog::tr("Cancel"), &dialog);
+    // Qt's own button texts: Hebrew where the program loaded Qt's Hebrew.
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QPushButton* ok = box->button(QDialogButtonBox::Ok);
+    QPushButton* cancel = box->button(QDialogButtonBox::Cancel);
     ok->setFocusPolicy(Qt::NoFocus);
     cancel->setFocusPolicy(Qt::NoFocus);
     QObject::connect(ok, &QPushButton::clicked, [] { lm_record_key(0x0D, 0); });
@@ -68,18 +71,17 @@ int lm_preview_goto_dialog(QWidget* owner, int current, int count, int answer, c
     entry->addWidget(label);
     entry->addWidget(field);
     entry->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* col = new QVBoxLayout(&dialog);
     col->addLayout(entry);
-    col->addLayout(buttons);
+    col->addWidget(box);
 
     QString text = QString::number(current);
     field->setText(text);
     field->selectAll();
 
+    // Wide enough for its whole caption in the title bar.
+    dialog.setMinimumWidth(QFontMetrics(dialog.font()).horizontalAdvance(dialog.windowTitle()) +
+                           140);
     dialog.adjustSize();
     if (owner)
         dialog.move(owner->geometry().center() - dialog.rect().center());

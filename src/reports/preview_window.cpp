@@ -206,6 +206,9 @@ LmPreviewWindow::LmPreviewWindow(const LmPreviewSource& source, QWidget* owner)
     view_ = new LmPreviewPageView(&image_);
     scroll_->setWidget(view_);
     scroll_->setBackgroundRole(QPalette::Dark);
+    // The zooms that follow the window follow its page area (scroll bars
+    // coming and going included).
+    scroll_->viewport()->installEventFilter(this);
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -263,8 +266,10 @@ int LmPreviewWindow::show_page(int number)
     int count = source_.page_count ? source_.page_count() : 0;
     number = std::clamp(number, 1, std::max(1, count));
     LmReportPage page;
-    if (!source_.page || source_.page(number, &page) != 0)
+    if (!source_.page || source_.page(number, &page) != 0) {
+        update_state(); // a report of no page still says so
         return -1;
+    }
     page_ = std::move(page);
     if (page_.number < 1)
         page_.number = number;
@@ -308,11 +313,17 @@ void LmPreviewWindow::closeEvent(QCloseEvent* event)
         on_close();
 }
 
-void LmPreviewWindow::resizeEvent(QResizeEvent* event)
+bool LmPreviewWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    if (zoom_ != LM_ZOOM_100)
-        render();
-    else
-        view_->resize_for(scroll_->viewport()->size());
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
+        QSize now = scroll_->viewport()->size();
+        if (now != viewport_) {
+            viewport_ = now;
+            if (zoom_ != LM_ZOOM_100)
+                render();
+            else
+                view_->resize_for(now);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -66,7 +66,7 @@ class LmPreviewWindow : public QWidget
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void render();
@@ -80,6 +80,7 @@ class LmPreviewWindow : public QWidget
     QLabel* counter_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     LmPreviewPageView* view_ = nullptr;
+    QSize viewport_;
 };
 
 // A catalogue text in reading order with its placeholders filled with (at

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QToolButton>
 #include <deque>
 #include <functional>
@@ -331,6 +332,23 @@ TEST_F(Preview, GoToPageDialogAnsweredByKeys)
     run();
 }
 
+TEST_F(Preview, AReportOfNoPageShowsAnEmptyWindowThatStillCloses)
+{
+    engine.total = 0;
+    steps = {until_complete(),
+             key(VK_PGDN),
+             key(VK_END),
+             key(VK_HOME),
+             check([] {
+                 EXPECT_EQ(shown(), 0);
+                 EXPECT_TRUE(lm_preview_window()->page_image().isNull());
+                 EXPECT_EQ(lm_preview_window()->counter_text(), "Page 0 of 0");
+             }),
+             key(VK_ESC)};
+    run();
+    EXPECT_TRUE(engine.pages_given.empty());
+}
+
 TEST_F(Preview, PrintButtonWaitsForTheWholeReport)
 {
     engine.total = 30;
@@ -477,6 +495,38 @@ TEST_F(Preview, ThePageShowsItsPaintedTextAtEveryZoom)
         EXPECT_NE(one, lm_preview_window()->page_image());
     }));
     steps.push_back(key(VK_ESC));
+    run();
+}
+
+TEST_F(Preview, PageWidthAndWholePageFollowTheWindowsSize)
+{
+    engine.total = 2;
+    int wide = 0;
+    steps = {until_complete(),
+             check([&] {
+                 LmPreviewWindow* w = lm_preview_window();
+                 wide = w->page_image().width();
+                 w->showNormal();
+                 w->resize(500, 400);
+             }),
+             [] { return lm_preview_window()->width() == 500; },
+             check([&] {
+                 LmPreviewWindow* w = lm_preview_window();
+                 const int now = w->page_image().width();
+                 EXPECT_LT(now, wide);
+                 // The page's width fits: no scrolling sideways.
+                 auto* area = w->findChild<QScrollArea*>();
+                 ASSERT_NE(area, nullptr);
+                 EXPECT_LE(now, area->viewport()->width());
+                 EXPECT_GT(now, area->viewport()->width() / 2);
+                 w->button(LM_PV_ZOOM_FIT)->click();
+             }),
+             check([] {
+                 LmPreviewWindow* w = lm_preview_window();
+                 auto* area = w->findChild<QScrollArea*>();
+                 EXPECT_LE(w->page_image().height(), area->viewport()->height());
+             }),
+             key(VK_ESC)};
     run();
 }
 
