@@ -11,6 +11,7 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: the English demo tender was opened in script mode."
   echo "  main window:    build/demo-main.png  (opening screen: build/demo-opening.png,"
   echo "                  totals window: build/demo-totals.png)"
+  echo "  the bid report: build/demo-report.pdf"
   echo "  its text:       build/demo-main.txt"
   exit 0
 fi
