@@ -117,22 +117,7 @@ QString lm_preview_text(int number, std::initializer_list<int> values)
 
 void lm_preview_record_key(QKeyEvent* event)
 {
-    int shift = 0;
-    Qt::KeyboardModifiers m = event->modifiers();
-    if (m & Qt::ShiftModifier)
-        shift |= SS_SHIFT;
-    if (m & Qt::AltModifier)
-        shift |= SS_ALT;
-    if (m & Qt::ControlModifier)
-        shift |= SS_CTRL;
-    int vk = lm_vk_from_qt(event->key(), m & Qt::KeypadModifier);
-    QString text = event->text();
-    char32_t typed = 0;
-    if (text.size() == 1 && text[0].isPrint())
-        typed = text[0].unicode();
-    if (vk == 0 && typed == 0)
-        return;
-    lm_record_key(vk ? vk : static_cast<int>(typed), shift, typed);
+    lm_record_key_event(event);
 }
 
 LmPreviewWindow::LmPreviewWindow(const LmPreviewSource& source, QWidget* owner)

@@ -549,25 +549,9 @@ class KeyRecorder : public QObject
             return false;
         if (!w->isWindow() && w != QApplication::focusWidget())
             return false; // the event travels up the parents: record it once
-        auto* ke = static_cast<QKeyEvent*>(event);
-        int shift = 0;
-        Qt::KeyboardModifiers m = ke->modifiers();
-        if (m & Qt::ShiftModifier)
-            shift |= SS_SHIFT;
-        if (m & Qt::AltModifier)
-            shift |= SS_ALT;
-        if (m & Qt::ControlModifier)
-            shift |= SS_CTRL;
-        if (ke->key() == Qt::Key_Backtab)
-            shift |= SS_SHIFT;
-        int vk = lm_vk_from_qt(ke->key(), m & Qt::KeypadModifier);
-        QString text = ke->text();
-        char32_t typed = 0;
-        if (text.size() == 1 && text[0].isPrint())
-            typed = text[0].unicode();
-        if (vk == 0 && typed == 0)
+        int vk = 0, shift = 0;
+        if (lm_record_key_event(static_cast<QKeyEvent*>(event), &vk, &shift) != 0)
             return false;
-        lm_record_key(vk ? vk : static_cast<int>(typed), shift, typed);
         // Grids and memos decide about their own keys; elsewhere the keys
         // the program reads for itself never reach the controls.
         QWidget* focus = QApplication::focusWidget();
@@ -581,6 +565,33 @@ class KeyRecorder : public QObject
 };
 
 } // namespace
+
+int lm_record_key_event(const QKeyEvent* event, int* vk_out, int* shift_out)
+{
+    int shift = 0;
+    Qt::KeyboardModifiers m = event->modifiers();
+    if (m & Qt::ShiftModifier)
+        shift |= SS_SHIFT;
+    if (m & Qt::AltModifier)
+        shift |= SS_ALT;
+    if (m & Qt::ControlModifier)
+        shift |= SS_CTRL;
+    if (event->key() == Qt::Key_Backtab)
+        shift |= SS_SHIFT;
+    int vk = lm_vk_from_qt(event->key(), m & Qt::KeypadModifier);
+    QString text = event->text();
+    char32_t typed = 0;
+    if (text.size() == 1 && text[0].isPrint())
+        typed = text[0].unicode();
+    if (vk == 0 && typed == 0)
+        return -1;
+    lm_record_key(vk ? vk : static_cast<int>(typed), shift, typed);
+    if (vk_out)
+        *vk_out = vk;
+    if (shift_out)
+        *shift_out = shift;
+    return 0;
+}
 
 void lm_install_key_recorder()
 {

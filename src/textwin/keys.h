@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+class QKeyEvent;
 class QObject;
 class TWdoForm;
 
@@ -209,6 +210,12 @@ int lm_layout_key_for(char32_t ch, int* shift, bool* hebrew);
 // Virtual-key code of a Qt key (0 when it has none); keypad digits and
 // operators get the keypad codes, Hebrew letters the key that types them.
 int lm_vk_from_qt(int qt_key, bool keypad);
+
+// Records a Qt key press as the key reader sees it (the shift state, the
+// virtual key or the character typed). Returns 0 with *vk and *shift set
+// (either may be null), or -1 when the key has neither a code nor a printable
+// character (nothing recorded).
+int lm_record_key_event(const QKeyEvent* event, int* vk = nullptr, int* shift = nullptr);
 
 // Records a key-down as the key reader sees it: lm_keyhit_out = vk,
 // lm_keyhit_shift = shift (with Shift added while forced), replacing any key

@@ -3,6 +3,7 @@
 
 #include "test_support.h"
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -64,6 +65,35 @@ QJsonObject demo_source(bool hebrew)
             (hebrew ? "/examples/demo-he.json" : "/examples/demo-en.json"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+QJsonObject two_item_source(const QString& name, int number, bool with_items)
+{
+    auto key = [](std::initializer_list<int> k) {
+        QJsonArray a;
+        for (int v : k)
+            a.append(v);
+        return a;
+    };
+    QJsonObject src;
+    src.insert("header", QJsonObject{{"name", name}, {"number", number}});
+    src.insert("settings",
+               QJsonObject{{"widths", key({0, 2, 2, 0, 3, 0})}, {"issuing_version", 2.90}});
+    src.insert("levels",
+               QJsonArray{QJsonObject{{"kind", "M"}, {"key", key({0, 1})}, {"title", "Works"}},
+                          QJsonObject{{"kind", "R"}, {"key", key({0, 1, 1})}, {"title", "Earth"}}});
+    if (with_items)
+        src.insert("items", QJsonArray{QJsonObject{{"key", key({0, 1, 1, 0, 1, 0})},
+                                                   {"price", 12.5},
+                                                   {"quantity", 4},
+                                                   {"unit", 5},
+                                                   {"description", "Digging"}},
+                                       QJsonObject{{"key", key({0, 1, 1, 0, 2, 0})},
+                                                   {"price", 3},
+                                                   {"quantity", 10},
+                                                   {"unit", 5},
+                                                   {"description", "Filling"}}});
+    return src;
 }
 
 #if defined(TENDER_TOOL)

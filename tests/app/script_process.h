@@ -31,6 +31,11 @@ QJsonObject tender_tool(const QStringList& args);
 // The JSON source of the shipped demo tender of an edition.
 QJsonObject demo_source(bool hebrew);
 
+// A two-item tender for reports: one chapter "Works" with one section
+// "Earth" holding "Digging" (12.50 x 4) and "Filling" (3 x 10); without
+// items when with_items is false.
+QJsonObject two_item_source(const QString& name, int number, bool with_items = true);
+
 // The tender of the JSON source src made as dir/name; its path without
 // extension.
 QString make_tender(const QString& dir, const QJsonObject& src, const QString& name = "demo");

@@ -156,34 +156,6 @@ QSet<QString> pdfs_in(const QString& folder)
     return QSet<QString>(names.begin(), names.end());
 }
 
-QJsonObject tiny()
-{
-    auto key = [](std::initializer_list<int> k) {
-        QJsonArray a;
-        for (int v : k)
-            a.append(v);
-        return a;
-    };
-    QJsonObject src;
-    src.insert("header", QJsonObject{{"name", "Queue"}, {"number", 31}});
-    src.insert("settings",
-               QJsonObject{{"widths", key({0, 2, 2, 0, 3, 0})}, {"issuing_version", 2.90}});
-    src.insert("levels",
-               QJsonArray{QJsonObject{{"kind", "M"}, {"key", key({0, 1})}, {"title", "Works"}},
-                          QJsonObject{{"kind", "R"}, {"key", key({0, 1, 1})}, {"title", "Earth"}}});
-    src.insert("items", QJsonArray{QJsonObject{{"key", key({0, 1, 1, 0, 1, 0})},
-                                               {"price", 12.5},
-                                               {"quantity", 4},
-                                               {"unit", 5},
-                                               {"description", "Digging"}},
-                                   QJsonObject{{"key", key({0, 1, 1, 0, 2, 0})},
-                                               {"price", 3},
-                                               {"quantity", 10},
-                                               {"unit", 5},
-                                               {"description", "Filling"}}});
-    return src;
-}
-
 struct Edition {
     bool hebrew;
     const char *reports, *full, *pricing, *exit;
@@ -210,7 +182,8 @@ TEST(PrintQueue, TheFullReportPrintedToACupsQueueComesOutAsItsPdf)
     for (const Edition& e : editions) {
         SCOPED_TRACE(e.hebrew ? "Hebrew" : "English");
         const QString dir = apptest::new_dir();
-        const QString tender = apptest::make_tender(dir, tiny(), "queue");
+        const QString tender =
+            apptest::make_tender(dir, apptest::two_item_source("Queue", 31), "queue");
         const QSet<QString> before = pdfs_in(out);
         // The preview's print button, the print-range dialog as proposed,
         // then the preview closed.

@@ -49,38 +49,6 @@ QString utf8(const char* text)
     return QString::fromUtf8(text);
 }
 
-// A tiny tender: one chapter, one section, two priced items (none when
-// `with_items` is false).
-QJsonObject tiny(bool with_items = true)
-{
-    auto key = [](std::initializer_list<int> k) {
-        QJsonArray a;
-        for (int v : k)
-            a.append(v);
-        return a;
-    };
-    QJsonObject src;
-    src.insert("header", QJsonObject{{"name", "Reports"}, {"number", 21}});
-    src.insert("settings",
-               QJsonObject{{"widths", key({0, 2, 2, 0, 3, 0})}, {"issuing_version", 2.90}});
-    src.insert("levels",
-               QJsonArray{QJsonObject{{"kind", "M"}, {"key", key({0, 1})}, {"title", "Works"}},
-                          QJsonObject{{"kind", "R"}, {"key", key({0, 1, 1})}, {"title", "Earth"}}});
-    src.insert("items", QJsonArray{QJsonObject{{"key", key({0, 1, 1, 0, 1, 0})},
-                                               {"price", 12.5},
-                                               {"quantity", 4},
-                                               {"unit", 5},
-                                               {"description", "Digging"}},
-                                   QJsonObject{{"key", key({0, 1, 1, 0, 2, 0})},
-                                               {"price", 3},
-                                               {"quantity", 10},
-                                               {"unit", 5},
-                                               {"description", "Filling"}}});
-    if (!with_items)
-        src.remove("items");
-    return src;
-}
-
 // What a program prints, or empty when it cannot run.
 QString output_of(const QString& program, const QStringList& args)
 {
@@ -116,7 +84,7 @@ class ReportsEndToEnd : public ::testing::TestWithParam<Edition>
         // The program's temporary folder: what a report leaves there shows.
         old_tmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", tmp.toLocal8Bit());
-        tender = apptest::make_tender(dir, tiny(), "tiny");
+        tender = apptest::make_tender(dir, apptest::two_item_source("Reports", 21), "tiny");
     }
     void TearDown() override
     {
@@ -185,7 +153,8 @@ TEST_P(ReportsEndToEnd, AQuestionTheScriptDoesNotAnswerEndsTheScript)
 TEST_P(ReportsEndToEnd, ATenderWithoutItemsSaysThereIsNothingToPrint)
 {
     const Edition& e = GetParam();
-    const QString empty = apptest::make_tender(dir, tiny(false), "empty");
+    const QString empty =
+        apptest::make_tender(dir, apptest::two_item_source("Reports", 21, false), "empty");
     for (const char* entry : {e.full, e.summary}) {
         apptest::Outcome r = apptest::run(e.hebrew, dir,
                                           "open " + empty + "\nclick " + utf8(e.reports) +
