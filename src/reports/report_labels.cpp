@@ -65,7 +65,10 @@ void place_text_label(int x, int width, int label, const char* text, int height,
         l->attrs.assign(reinterpret_cast<const char*>(attributes), l->text.size());
 }
 
-void place_vertical_rule(int x, int label, int height)
+namespace
+{
+// An empty label drawn only by one of its frame lines.
+void place_rule(int label, int left, int width, int height, int frame_left)
 {
     LmReportLabel* l = label_at(label);
     if (!l)
@@ -73,30 +76,24 @@ void place_vertical_rule(int x, int label, int height)
     l->attrs.clear();
     l->text.clear();
     l->script = 0;
-    l->left = x;
+    l->left = left;
     l->top = 0;
-    l->width = 3;
+    l->width = width;
     l->height = height;
     l->enabled = 1;
-    l->frame_left = 1;
-    l->frame_top = 0;
+    l->frame_left = frame_left;
+    l->frame_top = !frame_left;
+}
+} // namespace
+
+void place_vertical_rule(int x, int label, int height)
+{
+    place_rule(label, x, 3, height, 1);
 }
 
 void place_horizontal_rule(int x, int width, int label)
 {
-    LmReportLabel* l = label_at(label);
-    if (!l)
-        return;
-    l->attrs.clear();
-    l->text.clear();
-    l->script = 0;
-    l->left = x - 3;
-    l->top = 0;
-    l->width = width + 1;
-    l->height = 2;
-    l->enabled = 1;
-    l->frame_left = 0;
-    l->frame_top = 1;
+    place_rule(label, x - 3, width + 1, 2, 0);
 }
 
 int put_report_text(int advance, int label, const char* text, int* x, int chars, int font, int kind,
