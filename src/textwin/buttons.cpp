@@ -13,63 +13,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
-
-struct ActionKey {
-    int action;
-    int code;
-    const char* name;
-};
-// Actions used by the window layer's own windows.
-const ActionKey action_keys[] = {
-    {1, 0x10009, "Shift+Tab"}, {2, 9, "Tab"},     {3, 0x1B, "Esc"},
-    {4, 0x20078, "Alt+F9"},    {9, 0x1B, "Esc"},  {21, 0x70, "F1"},
-    {22, 10, "Ctrl+Enter"},    {32, 0x1B, "Esc"}, {33, 13, "Enter"},
-};
-
-int caption_text(int n)
-{
-    if (n >= 1 && n <= 131)
-        return 1185 + 2 * n;
-    if (n >= 133 && n <= 170)
-        return 1183 + 2 * n;
-    if (n >= 172 && n <= 175)
-        return 1182 + 2 * n;
-    return 0;
-}
-
-} // namespace
-
-int lm_action_keycode(int action)
-{
-    for (const ActionKey& a : action_keys)
-        if (a.action == action)
-            return a.code;
-    return 0;
-}
-
-const char* lm_action_keyname(int action)
-{
-    for (const ActionKey& a : action_keys)
-        if (a.action == action)
-            return a.name;
-    return "";
-}
-
-QByteArray lm_action_caption(int action)
-{
-    int t = caption_text(action);
-    QByteArray caption = t ? QByteArray(lm_text(t)) : QByteArray();
-    QByteArray key = lm_action_keyname(action);
-    if (caption.isEmpty() || caption == "NO TEXT")
-        return key;
-    if (key.isEmpty())
-        return caption;
-    // Key name first in reading order; stored right-to-left texts are visual.
-    return LmBiDiMode ? caption + " " + key : key + " " + caption;
-}
-
 TLmKeyButton::TLmKeyButton(QWidget* parent, TWdoForm* form, const QByteArray& caption, int code)
     : QPushButton(parent), Caption(caption), KeyCode(code), SetOwner(form)
 {
@@ -211,8 +154,9 @@ int wbuttonsa(int wno, int def, const int* actions, int count)
         qDeleteAll(old);
     }
     for (int i = 0; i < count; ++i)
-        wkeybutton(wno, lm_action_caption(actions[i]).constData(), lm_action_keycode(actions[i]),
-                   i + 1 == def);
+        if (TLmKeyButton* b = wkeybutton(wno, lm_action_caption(actions[i]).constData(),
+                                         lm_action_keycode(actions[i]), i + 1 == def))
+            b->Action = actions[i];
     return 0;
 }
 
@@ -275,4 +219,19 @@ void wdoform_drop_buttons(TWdoForm* form)
     for (TWdoForm* k : form->BtnStack)
         k->NotShown = true;
     form->BtnStack.clear();
+}
+
+int lm_shown_actions(int wno, int* actions, int max)
+{
+    TWdoForm* f = open_form(wno);
+    if (!f)
+        return 0;
+    TWdoForm* host = bar_host(f);
+    const QList<QPushButton*>& shown =
+        host->BtnStack.isEmpty() ? host->EscButtons : host->BtnStack.last()->EscButtons;
+    int n = 0;
+    for (QPushButton* b : shown)
+        if (auto* k = qobject_cast<TLmKeyButton*>(b); k && k->Action && n < max)
+            actions[n++] = k->Action;
+    return n;
 }

@@ -3,6 +3,8 @@
 // (W_KEYBAR) keeps its buttons on its owner's panel, shown while the key bar
 // is shown.
 #pragma once
+#include "textwin/actions.h"
+
 #include <QByteArray>
 #include <QPointer>
 #include <QPushButton>
@@ -19,17 +21,11 @@ class TLmKeyButton : public QPushButton
     ~TLmKeyButton() override;
     QByteArray Caption; // stored form
     int KeyCode;
+    int Action = 0; // the action it stands for, 0 for an own button
     // The form whose EscButtons lists the button (it leaves the list when
     // destroyed); the key-bar window for a key bar's buttons.
     QPointer<QWidget> SetOwner;
 };
-
-// The synthesized key code and key name of an action (0 / "" for an action
-// this layer does not know).
-int lm_action_keycode(int action);
-const char* lm_action_keyname(int action);
-// The caption text of an action, in stored form.
-QByteArray lm_action_caption(int action);
 
 // Replaces the window's buttons by those of the listed actions; def is the
 // 1-based default button (-1 none). A window whose BtnHost is another window
@@ -45,3 +41,8 @@ TLmKeyButton* wkeybutton(int wno, const char* caption, int keyCode, bool isDefau
 // Destroys the window's buttons; a key bar's set also leaves its owner's bar
 // (the owner's previous set shows again) and counts as not shown.
 void wnobuttons(int wno);
+
+// The actions of the set shown on window wno's bar (its own buttons, or the
+// key bar pushed on it last), in the order offered; returns their count
+// (at most max), 0 when the window is not open.
+int lm_shown_actions(int wno, int* actions, int max);

@@ -1,6 +1,8 @@
 // The key reader: recording, translation, the queue and the waiting loop.
 #include "textwin/keys.h"
 
+#include "textwin/actions.h"
+
 #include "textwin/celltext.h"
 #include "textwin/grid.h"
 #include "textwin/wdoform.h"
@@ -349,6 +351,7 @@ void lmsetnav(int tab_mode)
         vckey[KS_SENT_BACK] = 9;
         vckey[KS_SENT_NEXT] = 13;
     }
+    lm_actions_setnav(tab_mode, vckey[KS_SENT_BACK], vckey[KS_SENT_NEXT]);
 }
 
 void hebkb(bool hebrew)

@@ -196,3 +196,9 @@ QString lmoptpaneltitletext()
     QLabel* l = title_label(VcMainWdo ? winfo[VcMainWdo].form : nullptr);
     return l ? l->property("fullTitle").toString() : QString();
 }
+
+// The language menu comes with the drop-down panels.
+void lmlangallow(int) {}
+void lmlangpopup(QWidget*) {}
+void lmshowlang(int) {}
+void lmlangindicator(bool) {}

@@ -25,3 +25,14 @@ void lmoptpanelcaption(int n, const char* text);
 void lmoptpaneltitle(const QString& title);
 // The title label's text (empty when there is no row).
 QString lmoptpaneltitletext();
+
+class QWidget;
+// Language of free texts: 0 right to left (Hebrew), 1 left to right.
+// lmlangallow lets the editor of an empty free text change it; lmlangpopup
+// drops the language menu above a bottom-panel button; lmshowlang shows the
+// language on the status bar and in the menu; lmlangindicator shows or hides
+// the status bar's indicator.
+void lmlangallow(int flag);
+void lmlangpopup(QWidget* button);
+void lmshowlang(int language);
+void lmlangindicator(bool visible);
