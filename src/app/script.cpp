@@ -3,12 +3,14 @@
 
 #include "reports/report_script.h"
 
+#include "textwin/buttonbar.h"
 #include "textwin/click.h"
 #include "textwin/keys.h"
 #include "textwin/snapshot.h"
 #include "textwin/wdoform.h"
 #include "textwin/window.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -252,6 +254,19 @@ bool script_source()
             if (r == LM_CLICK_DISABLED)
                 fail(line, "\"" + rest + "\" is disabled");
             return true;
+        }
+        if (d == "rclick") {
+            // A right click on the focused control; a "click" then picks
+            // an entry of the menu it shows.
+            QWidget* focus = QApplication::focusWidget();
+            TWdoForm* form = nullptr;
+            for (QWidget* w = focus; w && !form; w = w->parentWidget())
+                form = qobject_cast<TWdoForm*>(w);
+            if (!form && wisopen(wcurrent))
+                form = winfo[wcurrent].form;
+            if (!lm_right_click(form, focus))
+                fail(line, "a right click shows no menu here");
+            continue;
         }
         if (d == "close") {
             // The main window's title-bar close button.
