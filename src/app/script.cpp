@@ -264,6 +264,16 @@ bool script_source()
                 form = qobject_cast<TWdoForm*>(w);
             if (!form && wisopen(wcurrent))
                 form = winfo[wcurrent].form;
+            // A list read by its window itself: the lowest grid shown, the
+            // one being read.
+            if (form && (!focus || focus == form)) {
+                QWidget* lowest = nullptr;
+                for (QWidget* g : form->BrowseGrids)
+                    if (g->isVisible() && (!lowest || g->y() > lowest->y()))
+                        lowest = g;
+                if (lowest)
+                    focus = lowest;
+            }
             if (!lm_right_click(form, focus))
                 fail(line, "a right click shows no menu here");
             continue;

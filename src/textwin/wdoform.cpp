@@ -266,7 +266,10 @@ void TWdoForm::hideEvent(QHideEvent* event)
 void TWdoForm::contextMenuEvent(QContextMenuEvent* event)
 {
     // The set's menu, only over a grid (the other controls have their own).
-    lm_right_click(this, QApplication::focusWidget());
+    QWidget* under = childAt(event->pos());
+    while (under && under != this && !under->inherits("TLmGrid"))
+        under = under->parentWidget();
+    lm_right_click(this, under && under != this ? under : QApplication::focusWidget());
     event->accept();
 }
 

@@ -139,6 +139,7 @@ struct Screen {
     int window; // the window (in snapshot order) whose bar has the button
     QString (*after)(bool hebrew);
     bool shows; // the key changes what the screen shows
+    bool menu;  // chosen from the right-click menu rather than the bar
 };
 
 QString totals_before(bool, const QString& t)
@@ -161,15 +162,22 @@ QString discounts_after(bool hebrew)
            catalogue_text(hebrew, 1811) + "\nkeys Enter\n";
 }
 
+QString list_before(bool, const QString& t)
+{
+    return "open " + t + "\nkeys Esc\n"; // up from the items to their list
+}
+
 QString recompute_before(bool, const QString& t)
 {
     return "open " + t + "\nkeys F5\n";
 }
 
 const Screen screens[] = {
-    {"totals in command 1", totals_before, "F5", 1217, 0, totals_after, true},
-    {"general discounts", discounts_before, "Ctrl+Enter", 1229, 1, discounts_after, true},
-    {"the totals window's recompute", recompute_before, "F7", 1223, 1, totals_after, false},
+    {"totals in command 1", totals_before, "F5", 1217, 0, totals_after, true, false},
+    {"general discounts", discounts_before, "Ctrl+Enter", 1229, 1, discounts_after, true, false},
+    {"the totals window's recompute", recompute_before, "F7", 1223, 1, totals_after, false, false},
+    {"page down from the right-click menu of a list", list_before, "PgDn", 1209, 0, totals_after,
+     true, true},
 };
 
 TEST_P(ButtonsEndToEnd, AClickDoesWhatItsKeyDoes)
@@ -188,11 +196,13 @@ TEST_P(ButtonsEndToEnd, AClickDoesWhatItsKeyDoes)
                                          "\n" + s.after(hebrew));
         ASSERT_EQ(byKey.code, 0) << show(byKey).toStdString();
         const QString before = byKey.file("before.txt");
-        const QString caption = caption_with(before, catalogue_text(hebrew, s.caption));
-        ASSERT_FALSE(caption.isEmpty()) << before.toStdString();
+        const QString caption =
+            s.menu ? "rclick\nclick " + catalogue_text(hebrew, s.caption)
+                   : "click " + caption_with(before, catalogue_text(hebrew, s.caption));
+        ASSERT_NE(caption, "click ") << before.toStdString();
 
-        Outcome byClick = apptest::run(
-            hebrew, dirClick, s.before(hebrew, t2) + "click " + caption + "\n" + s.after(hebrew));
+        Outcome byClick =
+            apptest::run(hebrew, dirClick, s.before(hebrew, t2) + caption + "\n" + s.after(hebrew));
         ASSERT_EQ(byClick.code, 0) << show(byClick).toStdString();
         EXPECT_EQ(byClick.file("after.txt").replace(dirClick, "DIR"),
                   byKey.file("after.txt").replace(dirKey, "DIR"));

@@ -349,6 +349,23 @@ TEST_P(MainBar, PlacesMirroredInTheRightToLeftEdition)
     EXPECT_EQ(lm_shown_actions(main, shown, 16), 7);
 }
 
+TEST_P(MainBar, HomeMarksTheExitAndClosesAsTheTitleBarDoes)
+{
+    lm_state_create();
+    lm_state->state = LM_STATE_SHOWN;
+    TLmKeyButton* home = button(LM_KEY_EXIT);
+    ASSERT_TRUE(home);
+    // This program has no pictures: the button keeps a caption instead.
+    EXPECT_FALSE(home->PictureOnly);
+    EXPECT_FALSE(home->text().isEmpty());
+    home->click();
+    EXPECT_EQ(lm_state->state, 2);
+    // The close reads as Shift+Escape for the command loop.
+    EXPECT_EQ(lm_keyhit_out, 0x1B);
+    EXPECT_TRUE(lm_keyhit_shift & SS_SHIFT);
+    EXPECT_TRUE(wisopen(main)); // the program closes it itself
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, MainBar, ::testing::Values(0, 1),
                          [](const auto& info) { return info.param ? "Hebrew" : "English"; });
 
