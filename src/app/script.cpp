@@ -6,6 +6,7 @@
 #include "textwin/buttonbar.h"
 #include "textwin/click.h"
 #include "textwin/keys.h"
+#include "textwin/optpanel.h"
 #include "textwin/snapshot.h"
 #include "textwin/wdoform.h"
 #include "textwin/window.h"
@@ -104,6 +105,9 @@ void feed_one()
 {
     Feed f = pending.front();
     pending.pop_front();
+    // An open options-panel menu takes the keys as it takes typed ones.
+    if (lm_optpanel_menu_key(f.vk, f.shift, f.ch))
+        return;
     if (f.ch)
         lm_record_typed(f.ch);
     else
@@ -160,10 +164,9 @@ int printer_answer(QString* name)
     if (rest == "cancel")
         return LM_PRINTER_ANSWER_CANCEL;
     if (rest == "pdf" || rest.startsWith("pdf ")) {
+        // Without a path the save dialog asks the script later.
         QString path = rest.mid(3).trimmed();
-        if (path.isEmpty())
-            fail(line, "printer pdf without a path");
-        *name = QFileInfo(path).absoluteFilePath();
+        *name = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
         return LM_PRINTER_ANSWER_PDF;
     }
     if (rest.isEmpty())
@@ -172,6 +175,26 @@ int printer_answer(QString* name)
         fail(line, "no print queue " + rest);
     *name = rest;
     return LM_PRINTER_ANSWER_QUEUE;
+}
+
+// The PDF's save dialog: "save" (the proposal), "save PATH" (a file, or a
+// folder keeping the proposed name) or "cancel".
+int save_answer(QString* path)
+{
+    if (!active)
+        return -1;
+    QString d, rest;
+    for (int line; (line = next_directive(&d, &rest)) >= 0;) {
+        if (run_passing(line, d, rest))
+            continue;
+        if (d == "cancel")
+            return 0;
+        if (d != "save")
+            fail(line, "the save dialog waits for \"save PATH\" or \"cancel\", not \"" + d + "\"");
+        *path = rest.isEmpty() ? QString() : QFileInfo(rest).absoluteFilePath();
+        return 1;
+    }
+    end_run("the script ran out while the save dialog waits");
 }
 
 int preview_action(int* number)
@@ -278,6 +301,19 @@ bool script_source()
                 fail(line, "a right click shows no menu here");
             continue;
         }
+        if (d == "panel") {
+            // A click on options panel N: its menu drops down, and the next
+            // click or keys answer it.
+            bool ok = false;
+            const int n = rest.toInt(&ok);
+            TLmOptionsPanel* p = ok ? lm_optpanel(VcMainWdo, n) : nullptr;
+            if (!p || !p->DropDown)
+                fail(line, "no drop-down options panel \"" + rest + "\"");
+            p->ShowThePopUp();
+            if (!qobject_cast<TOptPanelPopupMenu*>(QApplication::activePopupWidget()))
+                fail(line, "options panel " + rest + " offers nothing");
+            continue;
+        }
         if (d == "close") {
             // The main window's title-bar close button.
             if (!VcMainWdo || !winfo[VcMainWdo].form)
@@ -297,6 +333,8 @@ bool script_source()
         }
         if (d == "printer" || d == "preview")
             fail(line, "no report waits for \"" + d + "\"");
+        if (d == "save")
+            fail(line, "no save dialog waits for \"save\"");
         fail(line, "unknown directive " + d);
     }
     end_run("the script ran out while the program waits for a key");
@@ -321,6 +359,7 @@ int lm_script_start(const char* path)
     lm_set_key_source(script_source);
     lm_report_script.printer_answer = printer_answer;
     lm_report_script.preview_action = preview_action;
+    lm_report_script.save_answer = save_answer;
     return 0;
 }
 

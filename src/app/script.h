@@ -1,5 +1,5 @@
 // Script mode: drives the program like a user from a file of directives
-// (open, cancel, keys, click, snapshot, screenshot, close), one per line:
+// (open, cancel, keys, click, snapshot, screenshot, close, panel), one per line:
 //   open PATH / cancel   answer the opening screen's file dialog
 //   keys K ...           keys by name (Enter, Shift+F8 ...) or "quoted text"
 //   click TEXT           click the visible button, menu title or menu entry
@@ -10,13 +10,23 @@
 //   snapshot FILE        the text of every shown window, UTF-8
 //   screenshot FILE.png  the main window with what is shown over it
 //   close                the main window's title-bar close button
+//   panel N              click options panel N of the main window: its menu
+//                        drops down; a following click TEXT picks the item
+//                        TEXT, keys go to the menu (typed text selects the
+//                        first item holding it, Enter picks, Esc closes)
 //   printer NAME         answer a report's printer choice: a print queue,
-//   printer pdf PATH     the PDF printer writing PATH,
+//   printer pdf PATH     the PDF printer writing PATH (it answers the save
+//                        dialog; an existing folder keeps the proposed name),
+//   printer pdf          the PDF printer; its save dialog asks later,
 //   printer none         as if no printer were installed (then preview only),
 //   printer cancel       or cancel the report
 //   preview ACTION       answer the preview when it waits: first, next, prev,
 //                        last, page N, print (the print-range dialog then
 //                        reads keys) or close
+//   save [PATH]          answer the PDF's save dialog: the proposal as it
+//                        stands, the file, or a folder that keeps the
+//                        proposed name
+//   cancel               cancel the PDF's save dialog (as the file dialog's)
 //   pages FILE           every later report writes its prepared pages as
 //                        text to FILE (one line per report line)
 // Running out while the program waits for a key, or a directive that cannot

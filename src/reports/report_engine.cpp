@@ -2,6 +2,7 @@
 // descriptor and page set-up, then the run, and everything freed again.
 #include "reports/report_engine.h"
 
+#include "reports/pdf_driver.h"
 #include "reports/report_fonts.h"
 #include "reports/report_labels.h"
 #include "reports/report_line_hooks.h"
@@ -78,6 +79,14 @@ void run_report(const char* title, int kind, int window, int preview_only)
     if (lm_report_fonts_create() == 0) {
         if (read_bid(&bid_mode) && lm_printer_choose(&preview_only) == 0) {
             lm_report.pdf = lm_printer.pdf;
+            // Started only for the PDF printer; released however the report
+            // ends.
+            TLpNovaPdf pdf;
+            if (lm_printer.pdf) {
+                pdf.InitializeNovaPdfCom(nullptr, lm_report_document_name(),
+                                         lm_report_tender_folder(), lm_printer.pdf_path);
+                lm_report_pdf = &pdf;
+            }
             if (p.build_descriptor() == 0) {
                 lm_report_page_setup(p.table_width());
                 lm_labels_create(REPORT_COLUMNS);
@@ -88,6 +97,8 @@ void run_report(const char* title, int kind, int window, int preview_only)
                 lm_labels_destroy();
             }
             p.free_descriptor();
+            lm_report_pdf = nullptr;
+            pdf.ReleaseNovaPdfCom();
         }
     }
     lm_report_fonts_destroy();

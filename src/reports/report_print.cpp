@@ -4,6 +4,7 @@
 
 #include "entry/getfield.h"
 #include "entry/readgets.h"
+#include "reports/pdf_driver.h"
 #include "reports/report_lines.h"
 #include "reports/report_paint.h"
 #include "reports/report_preview.h"
@@ -93,19 +94,9 @@ int valid_copies(char* buf, GetTable*)
     return 1;
 }
 
-void show_path_message(int text, const QString& path)
-{
-    // A path reads left to right in both editions: laid out right to left
-    // its leading "/" would move to the far end.
-    QByteArray where = lm_display_to_dos(path, LM_DIR_LTR);
-    LmMsgLine lines[] = {{1, 1, lm_text(text), -1, AT_CENTRE},
-                         {3, 1, where.constData(), -1, AT_CENTRE}};
-    lm_message(9, 4, 15, 75, true, lines, 2);
-}
-
 // One copy: a pass of the line loop painted from first to last. 0 done, 1
 // cancelled.
-int print_pass(QPrinter* printer, QPainter* painter, bool* fresh_sheet)
+int print_pass(QPagedPaintDevice* device, int dpi, QPainter* painter, bool* fresh_sheet)
 {
     LmReportRun& r = lm_report;
     r.printing = 1;
@@ -115,7 +106,7 @@ int print_pass(QPrinter* printer, QPainter* painter, bool* fresh_sheet)
         lm_progress_close();
         return 1;
     }
-    const double scale = printer->resolution() / double(96);
+    const double scale = dpi / double(96);
     int cancelled = 0;
     LmReportPage page;
     for (int k = 1; k <= r.last_page; ++k) {
@@ -129,7 +120,7 @@ int print_pass(QPrinter* printer, QPainter* painter, bool* fresh_sheet)
         if (k < r.first_page)
             continue;
         if (!*fresh_sheet)
-            printer->newPage();
+            device->newPage();
         *fresh_sheet = false;
         painter->save();
         painter->translate(r.paper.left * scale, r.paper.top * scale);
@@ -163,9 +154,14 @@ int lm_print_range_dialog(int page_count, int* first, int* last, int* copies)
     wshow(wno);
     const int abort_key = vckey[KS_ABORT];
     vckey[KS_ABORT] = K_ESC;
+    // The PDF printer's copies field stays view only whichever screen set
+    // the access level last: all copies go into the one PDF.
+    const int level = userlevel;
+    userlevel = 0;
     dialog_open = 1;
     int key = readgets(t);
     dialog_open = 0;
+    userlevel = level;
     vckey[KS_ABORT] = abort_key;
     clrgets(t);
     vcfree(t);
@@ -183,6 +179,56 @@ int lm_print_range_open()
     return dialog_open;
 }
 
+namespace
+{
+// Every copy one after the other into one PDF, through the save dialog and
+// a temporary file. 0 written; 1 the save dialog was cancelled; 2 cancelled
+// while printing; -1 not written (after the error message).
+int print_pdf(int copies)
+{
+    TLpNovaPdf* pdf = lm_report_pdf;
+    QString path;
+    if (!pdf || pdf->ask_file(&path) != 1)
+        return 1;
+    QPagedPaintDevice* device = pdf->open_output(path);
+    if (!device)
+        return -1;
+    QPainter painter;
+    if (!painter.begin(device)) {
+        pdf->close_output(false);
+        pdf->OnNovaPDFPrintError(LM_PDF_ERROR_TEMP, path);
+        return -1;
+    }
+    const int dpi = device->logicalDpiX();
+    bool fresh = true;
+    int cancelled = 0;
+    for (int copy = 1; copy <= copies && !cancelled; ++copy)
+        cancelled = print_pass(device, dpi, &painter, &fresh);
+    painter.end();
+    if (pdf->close_output(!cancelled) != 0)
+        return -1;
+    return cancelled ? 2 : 0;
+}
+
+// One print job per copy on the chosen queue. 0 printed; 2 cancelled; -1
+// the queue could not be opened.
+int print_queue(int copies)
+{
+    int cancelled = 0;
+    for (int copy = 1; copy <= copies && !cancelled; ++copy) {
+        QPrinter printer(QPrinter::HighResolution);
+        lm_printer_configure(&printer);
+        QPainter painter;
+        if (!painter.begin(&printer))
+            return -1;
+        bool fresh = true;
+        cancelled = print_pass(&printer, printer.resolution(), &painter, &fresh);
+        painter.end();
+    }
+    return cancelled ? 2 : 0;
+}
+} // namespace
+
 int lm_report_print()
 {
     if (busy)
@@ -196,43 +242,12 @@ int lm_report_print()
     r.first_page = first;
     r.last_page = last;
     r.copies = copies;
-    int cancelled = 0, failed = 0;
-    // The PDF holds every copy one after the other; a queue gets one job
-    // per copy.
-    std::unique_ptr<QPrinter> printer;
-    QPainter painter;
-    bool fresh = true;
-    for (int copy = 1; copy <= copies && !cancelled && !failed; ++copy) {
-        if (!printer || !lm_printer.pdf) {
-            if (painter.isActive())
-                painter.end();
-            printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            lm_printer_configure(printer.get());
-            if (!painter.begin(printer.get())) {
-                failed = 1;
-                break;
-            }
-            fresh = true;
-        }
-        cancelled = print_pass(printer.get(), &painter, &fresh);
-    }
-    if (painter.isActive())
-        painter.end();
+    const int rc = lm_printer.pdf ? print_pdf(copies) : print_queue(copies);
     r.printing = 0;
     busy = 0;
-    if (failed) {
-        if (lm_printer.pdf)
-            show_path_message(2030, lm_printer.pdf_path);
-        return -1;
+    if (rc == 2 && r.cancel != 9) {
+        r.cancel = 9;
+        lm_preview_close();
     }
-    if (cancelled) {
-        if (r.cancel != 9) {
-            r.cancel = 9;
-            lm_preview_close();
-        }
-        return 2;
-    }
-    if (lm_printer.pdf)
-        show_path_message(2029, lm_printer.pdf_path);
-    return 0;
+    return rc;
 }

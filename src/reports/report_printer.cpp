@@ -2,6 +2,8 @@
 #include "reports/report_printer.h"
 
 #include "platform/settings.h"
+#include "reports/pdf_driver.h"
+#include "reports/pdf_names.h"
 #include "reports/report_script.h"
 #include "shell/codepage.h"
 #include "shell/state.h"
@@ -69,12 +71,13 @@ int printer_dialog()
         dialog.setLayoutDirection(Qt::RightToLeft);
     auto* form = new QFormLayout(&dialog);
     auto* queue = new QComboBox(&dialog);
-    const QString pdf_entry = QStringLiteral("PDF");
     const QStringList queues = QPrinterInfo::availablePrinterNames();
-    queue->addItems(queues);
-    queue->addItem(pdf_entry);
+    QStringList entries = queues;
+    entries << TLpNovaPdf::GetNovaPdfPrinterName();
+    const int pdf_index = TLpNovaPdf::SetPdfPrinter(entries);
+    queue->addItems(entries);
     const int def = static_cast<int>(queues.indexOf(QPrinterInfo::defaultPrinterName()));
-    queue->setCurrentIndex(def >= 0 ? def : static_cast<int>(queues.size()));
+    queue->setCurrentIndex(def >= 0 ? def : pdf_index);
     auto* paper = new QComboBox(&dialog);
     for (const Paper& p : papers)
         paper->addItem(QPageSize::name(p.id), p.code);
@@ -88,12 +91,11 @@ int printer_dialog()
     form->addRow(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return 0;
-    if (queue->currentText() == pdf_entry && queue->currentIndex() == queues.size()) {
+    // A system queue that happens to be named "PDF" is a queue.
+    if (queue->currentIndex() == pdf_index)
         lm_printer.pdf = 1;
-        lm_printer.pdf_path = lm_report_pdf_path();
-    } else {
+    else
         lm_printer.queue = queue->currentText();
-    }
     lm_printer.paper_size = paper->currentData().toInt();
     lm_printer.duplex = duplex->isChecked() ? 2 : 0;
     return 1;
@@ -139,8 +141,10 @@ int lm_printer_choose(int* preview_only)
     if (answer == LM_PRINTER_ANSWER_CANCEL)
         return -1;
     if (answer == LM_PRINTER_ANSWER_PDF) {
+        // A path from the script answers the save dialog; without one the
+        // dialog asks as after the user's choice.
         lm_printer.pdf = 1;
-        lm_printer.pdf_path = name.isEmpty() ? lm_report_pdf_path() : name;
+        lm_printer.pdf_path = name;
     } else if (answer == LM_PRINTER_ANSWER_QUEUE) {
         lm_printer.queue = name;
     } else {
@@ -152,10 +156,8 @@ int lm_printer_choose(int* preview_only)
                 return -1;
             // The current printer: the system's default queue, else PDF.
             lm_printer.queue = QPrinterInfo::defaultPrinterName();
-            if (lm_printer.queue.isEmpty()) {
+            if (lm_printer.queue.isEmpty())
                 lm_printer.pdf = 1;
-                lm_printer.pdf_path = lm_report_pdf_path();
-            }
         }
     }
     // Duplex from the printer's set-up only when the setting asks for it.
@@ -170,34 +172,44 @@ int lm_printer_choose(int* preview_only)
 
 QString lm_report_pdf_name(const QString& title, const QString& code)
 {
-    QString name = title.trimmed() + " " + code.trimmed() + ".pdf";
-    for (QChar& c : name)
-        if (QStringLiteral("\\/:*\"<>|?").contains(c) || c.unicode() < 0x20)
-            c = '-';
-    return name;
+    return lm_pdf_safe_name(title.trimmed() + " " + code.trimmed());
 }
 
-QString lm_report_pdf_path()
+QString lm_report_document_name()
 {
     QString code;
-    QString folder = QDir::currentPath();
-    if (lm_tender) {
+    if (lm_tender)
         code = QString::fromStdU16String(lm_cp1255_decode(lm_tender->display_code));
-        QString path = QFile::decodeName(lm_tender->path);
+    return lm_dos_to_display(lm_text(2093), LmBiDiMode).trimmed() + " " + code.trimmed();
+}
+
+QString lm_report_tender_folder()
+{
+    if (lm_tender) {
+        const QString path = QFile::decodeName(lm_tender->path);
         if (!path.isEmpty())
-            folder = QFileInfo(path).absolutePath();
+            return QFileInfo(path).absolutePath();
     }
-    const QString title = lm_dos_to_display(lm_text(2093), LmBiDiMode);
-    return QDir(folder).filePath(lm_report_pdf_name(title, code));
+    return QDir::currentPath();
+}
+
+QPageLayout lm_printer_page_layout()
+{
+    return QPageLayout(QPageSize(page_size_of(lm_printer.paper_size)),
+                       lm_printer.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
 }
 
 void lm_printer_configure(QPrinter* printer)
 {
+    // The PDF itself is written by the PDF driver; a PDF printer here only
+    // measures the page.
     if (lm_printer.pdf) {
         printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(lm_printer.pdf_path);
     } else {
         printer->setPrinterName(lm_printer.queue);
+        if (lm_printer.paper_source >= 0)
+            printer->setPaperSource(static_cast<QPrinter::PaperSource>(lm_printer.paper_source));
     }
     printer->setFullPage(true);
     printer->setPageSize(QPageSize(page_size_of(lm_printer.paper_size)));

@@ -1,6 +1,7 @@
 // The printer choice of a report: the print queues of the system and the
 // PDF printer, the paper size, duplex and copies, and where a PDF goes.
 #pragma once
+#include <QPageLayout>
 #include <QString>
 
 class QPrinter;
@@ -9,10 +10,11 @@ struct LmPrinterChoice {
     int available = 1;  // a printer can be used (else preview only)
     int pdf = 0;        // the PDF printer was chosen
     QString queue;      // the print queue chosen (not for PDF)
-    QString pdf_path;   // where the PDF goes
+    QString pdf_path;   // the script's answer to the save dialog, else empty
     int paper_size = 9; // printer paper code: 9 A4, 1 Letter, 5 Legal, 8 A3, 11 A5
     int copies = 1;
-    int duplex = 0; // 0 off, 2 long edge, 3 short edge
+    int duplex = 0;        // 0 off, 2 long edge, 3 short edge
+    int paper_source = -1; // QPrinter::PaperSource of a queue; -1 the queue's own (automatic)
     int landscape = 0;
 };
 
@@ -26,11 +28,15 @@ void lm_printer_reset();
 int lm_printer_choose(int* preview_only);
 // The fallback window (texts 2002 to 2004): 0 on Enter, -1 on Esc.
 int lm_printer_fallback();
-// The PDF's proposed file name: text 2093, a blank, the display code, ".pdf",
-// with the characters a file name cannot hold replaced by "-".
+// The PDF's proposed file name for title and display code (lm_pdf_safe_name).
 QString lm_report_pdf_name(const QString& title, const QString& code);
-// The proposed PDF path in the tender's folder.
-QString lm_report_pdf_path();
-// Sets up printer for the choice: the queue or PDF output to pdf_path, paper
-// size, orientation and duplex, full page. copies stay 1: copies are passes.
+// The PDF's document name: text 2093, a blank, the tender's display code.
+QString lm_report_document_name();
+// The tender's folder (the working folder without a tender).
+QString lm_report_tender_folder();
+// Sets up printer for the choice: the queue (PDF: no file), paper size,
+// orientation, duplex and paper source, full page. copies stay 1: copies are
+// passes.
 void lm_printer_configure(QPrinter* printer);
+// The page of the choice without margins: paper size and orientation.
+QPageLayout lm_printer_page_layout();

@@ -27,6 +27,9 @@ struct LmReportScriptHooks {
     // The printer choice: one of LM_PRINTER_ANSWER_* with *name the queue or
     // the PDF path.
     int (*printer_answer)(QString* name) = nullptr;
+    // The PDF's save dialog: 1 with *path the file, a folder (which keeps
+    // the proposed name) or empty (the proposal), 0 cancelled, -1 no script.
+    int (*save_answer)(QString* path) = nullptr;
     // The preview's next action when it waits for the user: LM_PREVIEW_*.
     int (*preview_action)(int* number) = nullptr;
 };

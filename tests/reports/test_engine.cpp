@@ -31,6 +31,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <string>
@@ -218,6 +219,19 @@ QString pdf_text(const QString& path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+QByteArray read_all(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write_all(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
 QStringList temp_files()
 {
     return QDir(qEnvironmentVariable("TMPDIR")).entryList(QDir::Files);
@@ -403,6 +417,7 @@ TEST_F(ReportEngine, EscWhilePrintingAPdfStopsAtOnceAndClosesThePreview)
 {
     body_lines = 300;
     pdf_to("cancel.pdf");
+    write_all(printer_path, "older PDF");
     preview_prints = true;
     esc_on_print_page = 3;
     keys({K_ENTER, K_ENTER, K_ENTER});
@@ -411,7 +426,11 @@ TEST_F(ReportEngine, EscWhilePrintingAPdfStopsAtOnceAndClosesThePreview)
     // No question for the PDF printer; pages 1 and 2 were written.
     EXPECT_EQ(shown(2090), 0);
     EXPECT_EQ(lm_report.cancel, 9);
-    EXPECT_EQ(pdf_pages(printer_path), 2);
+    // A cancelled PDF is dropped whole: an older file of the name stays as
+    // it was, and no temporary file is left beside it.
+    EXPECT_EQ(read_all(printer_path), QByteArray("older PDF"));
+    EXPECT_EQ(QDir(QFileInfo(printer_path).absolutePath()).entryList({"cancel.pdf*"}, QDir::Files),
+              QStringList{"cancel.pdf"});
     EXPECT_EQ(shown(2029), 0);
     EXPECT_TRUE(temp_files().isEmpty()) << temp_files().join(" ").toStdString();
 }
@@ -607,7 +626,7 @@ TEST(ReportPaper, MarginsFromTheEdgesAndTheTableCentred)
 TEST(ReportPdfName, TextCodeAndNoPathEscape)
 {
     EXPECT_EQ(lm_report_pdf_name("Bid", "2024/17").toStdString(), "Bid 2024-17.pdf");
-    EXPECT_EQ(lm_report_pdf_name("Bid", "../..\\x").toStdString(), "Bid ..-..-x.pdf");
+    EXPECT_EQ(lm_report_pdf_name("Bid", "../..\\x").toStdString(), "Bid ----x.pdf");
     EXPECT_EQ(lm_report_pdf_name("Bid", "a:b*c\"d<e>f|g").toStdString(), "Bid a-b-c-d-e-f-g.pdf");
 }
 
