@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QHash>
+#include <algorithm>
 
 int LmProgHlp = 0;
 int LmPeulHlp = 0;
@@ -72,6 +73,9 @@ TLmKeyButton* EscButton(TWdoForm* f, QWidget* p, int* position, int hintText, co
     b->SetOwner = nullptr; // not one of a set
     QIcon pic = lm_button_picture(resource);
     b->setIcon(pic);
+    const int side = std::min({32, width - 6, b->height() - 6});
+    if (side > 16)
+        b->setIconSize(QSize(side, side));
     b->PictureOnly = !pic.isNull();
     if (pic.isNull())
         b->setText(lm_cell_paint_text(hint.constData()));

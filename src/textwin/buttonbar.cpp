@@ -72,6 +72,10 @@ void show_as_picture(TLmKeyButton* b)
     // Without its picture the button keeps its caption.
     b->setText(pic.isNull() ? lm_cell_paint_text(b->Caption.constData()) : QString());
     b->setIcon(pic);
+    // The picture fills the button, up to its drawn size.
+    const int side = std::min({32, b->width() - 6, b->height() - 6});
+    if (side > 16)
+        b->setIconSize(QSize(side, side));
 }
 
 // A button's caption: the action's caption (its key name goes into the
@@ -125,16 +129,20 @@ int place_pictures(TWdoForm* host, const QList<TLmKeyButton*>& pictures, int lef
     for (int i = LM_BITMAPS; i >= 1 && !(lm_bitmap_entry(i)->flags & 0x02); --i) {
         if (lm_bitmap_entry(i)->group == 0 || !used[i])
             continue;
-        if (slot[i] && place)
+        if (slot[i] && place) {
             slot[i]->setGeometry(picture_left(p, near, c), 2, c, h);
+            show_as_picture(slot[i]);
+        }
         near += c;
     }
     int far = left - c;
     for (int i = 1; i <= LM_BITMAPS && (lm_bitmap_entry(i)->flags & 0x02); ++i) {
         if (!used[i])
             continue;
-        if (slot[i] && place)
+        if (slot[i] && place) {
             slot[i]->setGeometry(picture_left(p, far, c), 2, c, h);
+            show_as_picture(slot[i]);
+        }
         far -= c;
     }
     if (place)
