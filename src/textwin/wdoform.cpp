@@ -115,6 +115,13 @@ TWdoForm::~TWdoForm()
     if (modalLoop_)
         modalLoop_->quit();
     wdoform_drop_buttons(this);
+    // Forms going with this one must not reach back to its bar.
+    for (TWdoForm* child : findChildren<TWdoForm*>()) {
+        if (child->BtnHost == WdoNo)
+            child->BtnHost = child->WdoNo;
+        if (child->BtnOwner == WdoNo)
+            child->BtnOwner = 0;
+    }
 }
 
 void TWdoForm::PanelFromTitle()
