@@ -228,7 +228,9 @@ TEST_F(OptionsPanels, DropsDownBelowOrAboveTheBottomPanel)
     ASSERT_TRUE(open_menu());
     const QPoint lowTop = low->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(low->popupPos().y(), lowTop.y() - 3 * low->height());
-    EXPECT_EQ(low->popupPos().x() + low->Menu->sizeHint().width(), lowTop.x() + low->width())
+    EXPECT_EQ(low->popupPos().x() +
+                  low->Menu->sizeHint().expandedTo(low->Menu->minimumSize()).width(),
+              lowTop.x() + low->width())
         << "a panel further right: the menu ends under its right edge";
 }
 
