@@ -156,10 +156,14 @@ TEST_P(OptionsPanelsEndToEnd, PanelOneListsTheScreensKeysAndAPickReadsAsTheKey)
         run(start + "panel 1\nsnapshot p1.txt\nclick " + utf8(e.accept) + "\n" + end);
     ASSERT_EQ(picked.code, 0) << show(picked);
     const QString p1 = picked.file("p1.txt");
-    QStringList want;
-    for (const char* a : e.discountKeys)
-        want << utf8(a);
-    EXPECT_EQ(menu_line(p1), want.join(" | ")) << p1.toStdString();
+    // The screen's keys in the order of its bar (the bar may offer more).
+    const QStringList items = menu_line(p1).split(" | ");
+    qsizetype at = -1;
+    for (const char* a : e.discountKeys) {
+        const qsizetype i = items.indexOf(utf8(a));
+        EXPECT_GT(i, at) << a << "\n" << p1.toStdString();
+        at = i;
+    }
     const QJsonObject pickedTender = apptest::tender_tool({"dump", tender});
     const QJsonArray lines = pickedTender.value("discount_lines").toArray();
     ASSERT_GE(lines.size(), 1);
