@@ -236,7 +236,10 @@ TEST_F(OptionsPanels, DropsDownBelowOrAboveTheBottomPanel)
         EXPECT_EQ(o.panel->toolTip().isEmpty(), !o.hint);
     }
     EXPECT_EQ(p->toolTip(), reading(p->Hint.constData()));
-    p->ShowThePopUp();
+    // The drop-down button opens the menu as the panel does.
+    p->DropButton->click();
+    ASSERT_EQ(open_menu(), p->Menu);
+    EXPECT_EQ(fills, 2);
     const QPoint top = p->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(p->popupPos().y(), top.y() + p->height());
     EXPECT_EQ(p->popupPos().x(), top.x()) << "a panel near the left edge";
