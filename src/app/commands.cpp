@@ -2,6 +2,7 @@
 #include "app/commands.h"
 
 #include "app/app_hooks.h"
+#include "app/command_panel.h"
 #include "platform/utilities.h"
 #include "reports/report_engine.h"
 #include "shell/exit.h"
@@ -187,6 +188,7 @@ int lm_fill_command_list()
                          lm_text_by_name(lm_commands[e.command].title));
             lm_command_list.push_back(item);
         }
+    lm_command_panel_install(menu_bar);
     return static_cast<int>(lm_command_list.size());
 }
 

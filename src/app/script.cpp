@@ -5,10 +5,12 @@
 
 #include "textwin/click.h"
 #include "textwin/keys.h"
+#include "textwin/optpanel.h"
 #include "textwin/snapshot.h"
 #include "textwin/wdoform.h"
 #include "textwin/window.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -102,6 +104,9 @@ void feed_one()
 {
     Feed f = pending.front();
     pending.pop_front();
+    // An open options-panel menu takes the keys as it takes typed ones.
+    if (lm_optpanel_menu_key(f.vk, f.shift, f.ch))
+        return;
     if (f.ch)
         lm_record_typed(f.ch);
     else
@@ -271,6 +276,19 @@ bool script_source()
             if (r == LM_CLICK_DISABLED)
                 fail(line, "\"" + rest + "\" is disabled");
             return true;
+        }
+        if (d == "panel") {
+            // A click on options panel N: its menu drops down, and the next
+            // click or keys answer it.
+            bool ok = false;
+            const int n = rest.toInt(&ok);
+            TLmOptionsPanel* p = ok ? lm_optpanel(VcMainWdo, n) : nullptr;
+            if (!p || !p->DropDown)
+                fail(line, "no drop-down options panel \"" + rest + "\"");
+            p->ShowThePopUp();
+            if (!qobject_cast<TOptPanelPopupMenu*>(QApplication::activePopupWidget()))
+                fail(line, "options panel " + rest + " offers nothing");
+            continue;
         }
         if (d == "close") {
             // The main window's title-bar close button.

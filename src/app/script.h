@@ -1,5 +1,5 @@
 // Script mode: drives the program like a user from a file of directives
-// (open, cancel, keys, click, snapshot, screenshot, close), one per line:
+// (open, cancel, keys, click, snapshot, screenshot, close, panel), one per line:
 //   open PATH / cancel   answer the opening screen's file dialog
 //   keys K ...           keys by name (Enter, Shift+F8 ...) or "quoted text"
 //   click TEXT           click the visible button, menu title or menu entry
@@ -7,6 +7,10 @@
 //   snapshot FILE        the text of every shown window, UTF-8
 //   screenshot FILE.png  the main window with what is shown over it
 //   close                the main window's title-bar close button
+//   panel N              click options panel N of the main window: its menu
+//                        drops down; a following click TEXT picks the item
+//                        TEXT, keys go to the menu (typed text selects the
+//                        first item holding it, Enter picks, Esc closes)
 //   printer NAME         answer a report's printer choice: a print queue,
 //   printer pdf PATH     the PDF printer writing PATH (it answers the save
 //                        dialog; an existing folder keeps the proposed name),

@@ -81,7 +81,10 @@ int lm_click_caption(const QString& caption)
     const QString want = caption.trimmed();
     for (QMenu* m : open_menus()) {
         for (QAction* a : m->actions()) {
-            if (a->isSeparator() || !a->isVisible() || lm_click_plain(a->text()) != want)
+            // An options panel's item reads as its text, without its key box.
+            const QVariant item = a->property("lmClickText");
+            const QString shown = item.isValid() ? item.toString() : lm_click_plain(a->text());
+            if (a->isSeparator() || !a->isVisible() || shown != want)
                 continue;
             if (!a->isEnabled())
                 return LM_CLICK_DISABLED;

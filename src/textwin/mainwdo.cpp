@@ -119,7 +119,13 @@ int wmainopen(int a, int winopts, const char* optionsText, int, int, const char*
                              : (lm_state && (lm_state->mode_flags & 0x01))       ? lm_text(1094)
                              : (winopts & 0x40)                                  ? ""
                                                                                  : lm_text(1710);
-        wmainoptions(f, winopts, optionsText ? optionsText : "", status);
+        // Panel 5's hint follows the state it shows.
+        int panelOpts = winopts;
+        if (lm_state && (lm_state->mode_flags & 0x14) == 0x14)
+            panelOpts |= 0x80;
+        else if (lm_state && (lm_state->mode_flags & 0x01))
+            panelOpts |= 0x100;
+        wmainoptions(f, panelOpts, optionsText ? optionsText : "", status);
     }
     if (!lm_display.icon.isEmpty())
         QApplication::setWindowIcon(QIcon(lm_display.icon));

@@ -2,9 +2,11 @@
 #include "textwin/optpanels.h"
 
 #include "shell/state.h"
+#include "shell/texts.h"
 #include "textwin/cellfont.h"
 #include "textwin/cells.h"
 #include "textwin/controls.h"
+#include "textwin/optpanel.h"
 #include "textwin/wdoform.h"
 #include "textwin/window.h"
 
@@ -21,9 +23,11 @@ namespace
 enum : int { WHITE = 17, BLUE = 3, BLACK = 2, YELLOW = 18 };
 
 // Entries of the form's panel list: the bottom panel is entry 0.
-constexpr int entry_of[6] = {-1, 1, -1, 2, 3, 4};
+constexpr int entry_of[6] = {-1, 1, 5, 2, 3, 4};
 // Widths in characters of panels 1, 3, 4, 5.
 constexpr int chars_of[6] = {0, 10, 0, 20, 15, 10};
+// Top of a drop-down panel in the title panel (a plain one is a pixel lower).
+constexpr int panel_top = 1;
 
 QLabel* title_label(TWdoForm* f)
 {
@@ -42,16 +46,9 @@ void show_title(QLabel* title)
         title->setText(shown);
 }
 
-// x: the width of a character of the panels' font (the larger of "0" and
-// "a", plus a half), as the title row measures it.
-int char_width(const QFont& font)
-{
-    QFontMetricsF m(font);
-    return static_cast<int>(std::max(m.horizontalAdvance('0'), m.horizontalAdvance('a')) + 0.5);
-}
-
 // Places the row: in the right-to-left edition from the left edge panels
 // 1, 3, 4, the title and panel 5 at the right; mirrored in the English one.
+// A drop-down panel stands a pixel higher and two taller than a plain one.
 void layout_row(TWdoForm* f)
 {
     QFrame* t = f->pnlMazav;
@@ -59,13 +56,19 @@ void layout_row(TWdoForm* f)
     if (!t || !title)
         return;
     const int h = t->height();
-    const int panelTop = 2, panelH = std::max(4, h - 7);
+    const int panelH = std::max(6, h - 5);
+    auto place = [&](TLmPanel* p, int left) {
+        auto* o = qobject_cast<TLmOptionsPanel*>(p);
+        const bool drop = o && o->DropDown;
+        p->setGeometry(left, drop ? panel_top : panel_top + 1, p->width(),
+                       drop ? panelH : panelH - 2);
+    };
     int running = 1;
     for (int n : {1, 3, 4}) {
         TLmPanel* p = lmoptpanel(f->WdoNo, n);
         if (!p || p->isHidden())
             continue;
-        p->setGeometry(running, panelTop, p->width(), panelH);
+        place(p, running);
         running += p->width() + 1;
     }
     TLmPanel* p5 = lmoptpanel(f->WdoNo, 5);
@@ -74,7 +77,7 @@ void layout_row(TWdoForm* f)
     title->setGeometry(running, 2, titleW, std::max(4, h - 8));
     show_title(title);
     if (p5)
-        p5->setGeometry(running + titleW, panelTop, w5, panelH);
+        place(p5, running + titleW);
     if (LmBiDiMode == 1)
         return;
     // English: the same row mirrored, panel 5 at the left edge.
@@ -100,29 +103,14 @@ class RowLayout : public QObject
     TWdoForm* form_;
 };
 
-TLmPanel* make_panel(TWdoForm* f, int chars, bool bold, int fg, int bg, const char* caption)
+TLmOptionsPanel* make_panel(TWdoForm* f, const char* hint, int chars, int style, int fg, int bg,
+                            const char* caption, LmOptFill fill)
 {
-    auto* p = new TLmPanel(f->pnlMazav);
-    // The menu font as it is, not mixed with the cell font of the form.
-    QFont font = QApplication::font("QMenu");
-    font.setResolveMask(QFont::AllPropertiesResolved);
-    font.setBold(bold);
-    // A bold font wider than the cell font loses its weight, as the row
-    // must hold its panels.
-    if (bold && char_width(font) > f->CharWidth)
-        font.setBold(false);
-    p->setFont(font);
-    p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    p->setLineWidth(1);
-    p->BevelWidth = 0;
-    QPalette pal = p->palette();
-    pal.setColor(QPalette::Window, lm_colour(bg));
-    pal.setColor(QPalette::WindowText, lm_colour(fg));
-    p->setPalette(pal);
-    p->resize(chars * char_width(font), p->height());
+    const int h = std::max(6, f->pnlMazav->height() - 5);
+    auto* p =
+        new TLmOptionsPanel(f->pnlMazav, hint, panel_top, 1, chars, h, lm_colour(fg), lm_colour(bg),
+                            style, nullptr, nullptr, nullptr, nullptr, nullptr, fill, nullptr);
     p->Caption = caption ? QByteArray(caption) : QByteArray();
-    p->setCursor(Qt::ArrowCursor);
-    p->show();
     return p;
 }
 
@@ -135,14 +123,24 @@ int wmainoptions(TWdoForm* f, int options, const char* text, const char* status)
     QPalette pal = f->pnlMazav->palette();
     pal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
     f->pnlMazav->setPalette(pal);
-    TLmPanel* p1 = make_panel(f, chars_of[1], true, WHITE, BLUE, "");
+    const char* hint1 = (options & 0x04) ? lm_text(1171) : nullptr;
+    TLmOptionsPanel* p1 =
+        make_panel(f, hint1, chars_of[1], 1, WHITE, BLUE, "", lm_optpanel_keys_fill);
     if (options & 0x200)
         p1->hide();
-    int w3 = chars_of[3] + ((options & 0x600) == 0x600 ? 10 : 0);
-    TLmPanel* p3 = make_panel(f, w3, false, BLACK, YELLOW, "");
-    TLmPanel* p4 = make_panel(f, chars_of[4], false, WHITE, BLUE, text);
-    TLmPanel* p5 = make_panel(f, chars_of[5], false, WHITE, BLUE, status);
-    f->Panels << p1 << p3 << p4 << p5;
+    const int w3 = chars_of[3] + ((options & 0x600) == 0x600 ? 10 : 0);
+    const char* hint3 = (options & 0x08)   ? lm_text(1172)
+                        : (options & 0x10) ? lm_text(1173)
+                                           : nullptr;
+    TLmOptionsPanel* p3 = make_panel(f, hint3, w3, 0, BLACK, YELLOW, "", nullptr);
+    TLmOptionsPanel* p4 = make_panel(f, (options & 0x01) ? lm_text(1174) : nullptr, chars_of[4], 0,
+                                     WHITE, BLUE, text, nullptr);
+    const char* hint5 = !(options & 0x02)   ? nullptr
+                        : (options & 0x100) ? lm_text(1175)
+                        : (options & 0x80)  ? lm_text(1176)
+                                            : nullptr;
+    TLmOptionsPanel* p5 = make_panel(f, hint5, chars_of[5], 0, WHITE, BLUE, status, nullptr);
+    f->Panels << p1 << p3 << p4 << p5 << lm_langpanel_create(f);
 
     auto* title = new QLabel(f->pnlMazav);
     title->setObjectName("lblMainTitle");
@@ -197,8 +195,7 @@ QString lmoptpaneltitletext()
     return l ? l->property("fullTitle").toString() : QString();
 }
 
-// The language menu comes with the drop-down panels.
-void lmlangallow(int) {}
-void lmlangpopup(QWidget*) {}
-void lmshowlang(int) {}
-void lmlangindicator(bool) {}
+void lmoptpanel3text(const char* name)
+{
+    lmoptpanelcaption(3, lm_text_by_name(name));
+}

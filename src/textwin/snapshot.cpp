@@ -7,12 +7,14 @@
 #include "textwin/cells.h"
 #include "textwin/celltext.h"
 #include "textwin/controls.h"
+#include "textwin/optpanel.h"
 #include "textwin/statusbar.h"
 #include "textwin/wdoform.h"
 #include "textwin/window.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -192,6 +194,25 @@ QString lm_snapshot_text()
             fields << label_text(l).trimmed();
         out << "=== status: " + fields.join(" | ");
     }
+    if (auto* m = qobject_cast<TOptPanelPopupMenu*>(QApplication::activePopupWidget())) {
+        // An options panel's open menu: its items as read, "> " before the
+        // current one, the highlighted one in brackets, a greyed one in
+        // parentheses.
+        QStringList items;
+        const QList<QAction*> actions = m->actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            QAction* a = actions[i];
+            QString t = a->isSeparator() ? "-" : a->property("lmClickText").toString();
+            if (!a->isEnabled() && !a->isSeparator())
+                t = "(" + t + ")";
+            if (a == m->activeAction())
+                t = "[" + t + "]"; // highlighted
+            if (i == m->Panel->pickedIndex)
+                t = "> " + t;
+            items << t;
+        }
+        out << "=== options menu: " + items.join(" | ");
+    }
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
             out << "=== message: " + box->windowTitle() + ": " + box->text();
@@ -219,6 +240,10 @@ QImage lm_snapshot_image()
         p.drawPixmap(at, pic);
         p.setPen(Qt::black);
         p.drawRect(QRect(at, pic.size()).adjusted(0, 0, -1, -1));
+    }
+    if (auto* m = qobject_cast<TOptPanelPopupMenu*>(QApplication::activePopupWidget())) {
+        // An options panel's open menu over the windows.
+        p.drawPixmap(m->mapToGlobal(QPoint(0, 0)) - origin, m->grab());
     }
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {

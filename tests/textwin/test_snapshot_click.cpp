@@ -113,7 +113,9 @@ TEST_F(SnapshotAndClick, TitleRowShowsTheOptionsAndTheTender)
         TWdoForm* f = winfo[m].form;
         for (int n : {1, 3, 4, 5})
             ASSERT_TRUE(lmoptpanel(m, n)) << n;
-        EXPECT_EQ(lmoptpanel(m, 2), nullptr);
+        // Panel 2, the language panel, is never shown itself.
+        ASSERT_TRUE(lmoptpanel(m, 2));
+        EXPECT_TRUE(lmoptpanel(m, 2)->isHidden());
         EXPECT_EQ(lmoptpanel(m, 6), nullptr);
         lmoptpanelcaption(3, "Choose");
         lmoptpaneltitle("KG-17  School");

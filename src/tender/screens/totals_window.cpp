@@ -12,6 +12,7 @@
 #include "textwin/cells.h"
 #include "textwin/keys.h"
 #include "textwin/msgwin.h"
+#include "textwin/optpanels.h"
 #include "textwin/wdoform.h"
 #include "textwin/window.h"
 
@@ -131,9 +132,10 @@ int lm_show_totals(const short* n, int list_level)
             return K_ESC;
         }
         int key = show_window(view);
+        // The totals item of the screen's options panel shows as the one
+        // chosen last (it has the current-item marker when the menu drops).
+        lmoptpanelpress(1, lm_text(3528));
         if (key != K_F7)
-            // The options panel's totals button (text 3528) is pressed here
-            // once the bill-of-quantities screen has its options panel.
             return key;
         force_all = 1;
     }
