@@ -26,6 +26,10 @@ TLpNovaPdf* lm_report_pdf = nullptr;
 
 namespace
 {
+// Every report's PDF carries the program's title; the document name goes
+// into the proposed file name.
+const char* const DOCUMENT_TITLE = "Pricora Pro";
+
 enum : int {
     TEXT_SAVED = 2029,
     TEXT_ERROR_TEMP = 2036,
@@ -85,7 +89,6 @@ void TLpNovaPdf::InitializeNovaPdfCom(QWidget* window, const QString& document_n
     ReleaseNovaPdfCom();
     const QFileInfo proposed(GetFileName(document_name, fallback_folder));
     window_ = window;
-    title_ = document_name;
     folder_ = proposed.absolutePath();
     name_ = proposed.fileName();
     answer_ = answer;
@@ -128,7 +131,8 @@ int TLpNovaPdf::ask_file(QString* path)
 
 QPagedPaintDevice* TLpNovaPdf::open_output(const QString& path)
 {
-    const int rc = lm_pdf_output_open(&out_, path, title_, lm_printer_page_layout());
+    const int rc = lm_pdf_output_open(&out_, path, QString::fromLatin1(DOCUMENT_TITLE),
+                                      lm_printer_page_layout());
     if (rc != LM_PDF_OK) {
         OnNovaPDFPrintError(rc, path);
         return nullptr;
@@ -172,7 +176,6 @@ void TLpNovaPdf::ReleaseNovaPdfCom()
     started_ = false;
     finished_ = false;
     window_ = nullptr;
-    title_.clear();
     folder_.clear();
     name_.clear();
     answer_.clear();
