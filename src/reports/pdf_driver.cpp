@@ -14,6 +14,7 @@
 #include "shell/texts.h"
 #include "textwin/cells.h"
 #include "textwin/msgwin.h"
+#include "textwin/wdoform.h"
 #include "textwin/window.h"
 
 #include <QApplication>
@@ -25,6 +26,10 @@ TLpNovaPdf* lm_report_pdf = nullptr;
 
 namespace
 {
+// Every report's PDF carries the program's title; the document name goes
+// into the proposed file name.
+const char* const DOCUMENT_TITLE = "Pricora Pro";
+
 enum : int {
     TEXT_SAVED = 2029,
     TEXT_ERROR_TEMP = 2036,
@@ -38,15 +43,21 @@ QString shown(int text)
     return lm_dos_to_display(lm_text(text), LmBiDiMode).trimmed();
 }
 
-// A message window of 70 columns: the text, and the path on the next row.
-void path_message(const char* title, int text, const QString& path)
+// A message window of 70 columns: the text, and the path on the next row;
+// title (display form) names it in its title bar.
+void path_message(const QString& title, int text, const QString& path)
 {
     // A path reads left to right in both editions: laid out right to left
     // its leading "/" would move to the far end.
     const QByteArray where = lm_display_to_dos(QDir::toNativeSeparators(path), LM_DIR_LTR);
     LmMsgLine lines[] = {{1, 1, lm_text(text), -1, AT_CENTRE},
                          {3, 1, where.constData(), -1, AT_CENTRE}};
-    lm_msgwin_wait(lm_msgwin_open(9, 4, 15, 75, title, W_DIALOG | W_BORDER, 2, true, lines, 2));
+    const int wno = lm_msgwin_open(9, 4, 15, 75, nullptr, W_DIALOG | W_BORDER, 2, true, lines, 2);
+    // The title bar rather than a title row: a title row keeps the width the
+    // window was opened with and is cut when the window fits its texts.
+    if (!title.isEmpty() && winfo[wno].form)
+        winfo[wno].form->setCaptionString(title);
+    lm_msgwin_wait(wno);
 }
 } // namespace
 
@@ -78,7 +89,6 @@ void TLpNovaPdf::InitializeNovaPdfCom(QWidget* window, const QString& document_n
     ReleaseNovaPdfCom();
     const QFileInfo proposed(GetFileName(document_name, fallback_folder));
     window_ = window;
-    title_ = document_name;
     folder_ = proposed.absolutePath();
     name_ = proposed.fileName();
     answer_ = answer;
@@ -121,7 +131,8 @@ int TLpNovaPdf::ask_file(QString* path)
 
 QPagedPaintDevice* TLpNovaPdf::open_output(const QString& path)
 {
-    const int rc = lm_pdf_output_open(&out_, path, title_, lm_printer_page_layout());
+    const int rc = lm_pdf_output_open(&out_, path, QString::fromLatin1(DOCUMENT_TITLE),
+                                      lm_printer_page_layout());
     if (rc != LM_PDF_OK) {
         OnNovaPDFPrintError(rc, path);
         return nullptr;
@@ -147,7 +158,7 @@ void TLpNovaPdf::OnNovaPDFFileSaved(const QString& path)
     if (finished_)
         return;
     finished_ = true;
-    path_message(nullptr, TEXT_SAVED, path);
+    path_message(QString(), TEXT_SAVED, path);
 }
 
 void TLpNovaPdf::OnNovaPDFPrintError(int code, const QString& path)
@@ -155,7 +166,7 @@ void TLpNovaPdf::OnNovaPDFPrintError(int code, const QString& path)
     if (finished_)
         return;
     finished_ = true;
-    path_message(lm_text(TEXT_ERROR_TITLE),
+    path_message(shown(TEXT_ERROR_TITLE),
                  code == LM_PDF_ERROR_SAVE ? TEXT_ERROR_SAVE : TEXT_ERROR_TEMP, path);
 }
 
@@ -165,7 +176,6 @@ void TLpNovaPdf::ReleaseNovaPdfCom()
     started_ = false;
     finished_ = false;
     window_ = nullptr;
-    title_.clear();
     folder_.clear();
     name_.clear();
     answer_.clear();

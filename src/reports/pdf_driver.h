@@ -28,8 +28,8 @@ class TLpNovaPdf
     // and the safe name of document_name.
     static QString GetFileName(const QString& document_name, const QString& fallback_folder);
 
-    // Prepares the save dialog for one report: the document title, the
-    // proposed folder and name. answer: a path that answers every save
+    // Prepares the save dialog for one report: the proposed folder and the
+    // name made from document_name. answer: a path that answers every save
     // dialog of this report (script mode's "printer pdf PATH"), or empty.
     void InitializeNovaPdfCom(QWidget* window, const QString& document_name,
                               const QString& fallback_folder, const QString& answer);
@@ -61,7 +61,7 @@ class TLpNovaPdf
     bool started_ = false;
     bool finished_ = false; // the last output was saved or refused
     QWidget* window_ = nullptr;
-    QString title_, folder_, name_, answer_;
+    QString folder_, name_, answer_;
     LmPdfOutput out_;
 };
 

@@ -165,6 +165,14 @@ int lm_printer_choose(int* preview_only)
     GetIntDataRegX(LM_SECTION_GENERAL, lm_text(2006), &from_printer, 0);
     if (!from_printer)
         lm_printer.duplex = 0;
+    // The output bin: the queue's default paper source, as far as the
+    // system tells it (often only "automatic").
+    if (!lm_printer.pdf && !lm_printer.queue.isEmpty()) {
+        QPrinter printer;
+        printer.setPrinterName(lm_printer.queue);
+        if (printer.isValid())
+            lm_printer.paper_source = static_cast<int>(printer.paperSource());
+    }
     if (lm_printer.copies < 1)
         lm_printer.copies = 1;
     return 0;

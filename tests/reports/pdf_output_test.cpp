@@ -254,3 +254,22 @@ TEST(PdfDriver, ReleaseDropsAnOutputStillOpen)
     EXPECT_EQ(read_all(path), QByteArray("older PDF"));
     EXPECT_EQ(files_in(dir), QStringList{"Bid.pdf"});
 }
+
+TEST(PdfOutput, APdfThatCannotBePutInPlaceIsReportedAndLeavesNothing)
+{
+    // The folder goes away while the PDF is written: the rename into place
+    // fails.
+    const QString dir = fresh_dir();
+    const QString sub = dir + "/sub";
+    QDir().mkpath(sub);
+    LmPdfOutput out;
+    ASSERT_EQ(lm_pdf_output_open(&out, sub + "/Bid.pdf", "Bid", a4()), LM_PDF_OK);
+    paint(&out, 1);
+    if (!QDir().rmdir(sub)) {
+        lm_pdf_output_close(&out, false);
+        GTEST_SKIP() << "the temporary file has a name in the folder, which cannot go away";
+    }
+    EXPECT_EQ(lm_pdf_output_close(&out, true), LM_PDF_ERROR_SAVE);
+    EXPECT_FALSE(lm_pdf_output_is_open(&out));
+    EXPECT_TRUE(files_in(dir).isEmpty()) << files_in(dir).join(" ").toStdString();
+}

@@ -7,6 +7,7 @@
 #include "window_texts.h"
 
 #include "entry/reset_state.h"
+#include "reports/pdf_driver.h"
 #include "reports/report_engine.h"
 #include "reports/report_labels.h"
 #include "reports/report_line_hooks.h"
@@ -173,11 +174,22 @@ int answer(QString* name)
 }
 
 bool preview_closes_at_once = false;
+// The PDF driver while the preview runs: its proposed name, "-" when none.
+QString pdf_seen;
+int save_answers = 0; // the save dialog was asked
+
+int cancel_save(QString*)
+{
+    ++save_answers;
+    return 0;
+}
 
 void fake_preview(const LmPreviewSource& s)
 {
     ++preview_runs;
     preview_only_seen = s.preview_only;
+    pdf_seen =
+        lm_report_pdf && lm_report_pdf->started() ? lm_report_pdf->proposed_name() : QString("-");
     if (preview_closes_at_once) {
         EXPECT_GE(s.page_count(), 1) << "page 1 is ready when the preview opens";
         EXPECT_EQ(s.close_requested(), 1);
@@ -279,6 +291,8 @@ class ReportEngine : public ::testing::Test
         print_result = -99;
         printer_kind = LM_PRINTER_ANSWER_NO_PRINTER;
         printer_path.clear();
+        pdf_seen.clear();
+        save_answers = 0;
         lm_set_key_source(typist);
     }
 
@@ -371,6 +385,47 @@ TEST_F(ReportEngine, ThePagesFileIsCompleteWhenThePreviewClosesEarly)
     EXPECT_TRUE(all.startsWith("--- page 1\nPage 1\nline 1\n"));
     EXPECT_TRUE(all.contains("\nline 2000\n"));
     EXPECT_EQ(lm_report.cancel, 9);
+    EXPECT_TRUE(temp_files().isEmpty()) << temp_files().join(" ").toStdString();
+}
+
+TEST_F(ReportEngine, ThePdfDriverRunsOnlyForThePdfPrinterAndEndsWithTheReport)
+{
+    struct Case {
+        const char* what;
+        int answer;
+        bool driver;
+    } cases[] = {
+        {"no printer", LM_PRINTER_ANSWER_NO_PRINTER, false},
+        {"the PDF printer", LM_PRINTER_ANSWER_PDF, true},
+    };
+    for (const Case& c : cases) {
+        printer_kind = c.answer;
+        printer_path.clear();
+        if (c.answer == LM_PRINTER_ANSWER_NO_PRINTER)
+            keys({K_ENTER}); // the no-printer message
+        run_report("mspt1845", LM_REPORT_KIND_FULL, wcurrent, 0);
+        if (c.driver) {
+            EXPECT_TRUE(pdf_seen.startsWith("Bid")) << c.what << ": " << pdf_seen.toStdString();
+            EXPECT_TRUE(pdf_seen.endsWith(".pdf")) << c.what;
+        } else {
+            EXPECT_EQ(pdf_seen, "-") << c.what;
+        }
+        EXPECT_EQ(lm_report_pdf, nullptr) << c.what;
+    }
+}
+
+TEST_F(ReportEngine, ACancelledSaveDialogWritesNothingAndKeepsThePreview)
+{
+    printer_kind = LM_PRINTER_ANSWER_PDF; // no path: the save dialog asks
+    lm_report_script.save_answer = cancel_save;
+    preview_prints = true;
+    keys({K_ENTER, K_ENTER, K_ENTER}); // the range dialog as proposed
+    run_report("mspt1845", LM_REPORT_KIND_FULL, wcurrent, 0);
+    EXPECT_EQ(save_answers, 1);
+    EXPECT_EQ(passes, 1); // the preview's only
+    EXPECT_NE(lm_report.cancel, 9);
+    EXPECT_EQ(shown(2029), 0);
+    EXPECT_TRUE(QDir(tmp + "/..").entryList({"*.pdf"}, QDir::Files).isEmpty());
     EXPECT_TRUE(temp_files().isEmpty()) << temp_files().join(" ").toStdString();
 }
 
