@@ -3,6 +3,7 @@
 
 #include "reports/report_script.h"
 
+#include "textwin/buttonbar.h"
 #include "textwin/click.h"
 #include "textwin/keys.h"
 #include "textwin/optpanel.h"
@@ -276,6 +277,29 @@ bool script_source()
             if (r == LM_CLICK_DISABLED)
                 fail(line, "\"" + rest + "\" is disabled");
             return true;
+        }
+        if (d == "rclick") {
+            // A right click on the focused control; a "click" then picks
+            // an entry of the menu it shows.
+            QWidget* focus = QApplication::focusWidget();
+            TWdoForm* form = nullptr;
+            for (QWidget* w = focus; w && !form; w = w->parentWidget())
+                form = qobject_cast<TWdoForm*>(w);
+            if (!form && wisopen(wcurrent))
+                form = winfo[wcurrent].form;
+            // A list read by its window itself: the lowest grid shown, the
+            // one being read.
+            if (form && (!focus || focus == form)) {
+                QWidget* lowest = nullptr;
+                for (QWidget* g : form->BrowseGrids)
+                    if (g->isVisible() && (!lowest || g->y() > lowest->y()))
+                        lowest = g;
+                if (lowest)
+                    focus = lowest;
+            }
+            if (!lm_right_click(form, focus))
+                fail(line, "a right click shows no menu here");
+            continue;
         }
         if (d == "panel") {
             // A click on options panel N: its menu drops down, and the next

@@ -4,6 +4,9 @@
 //   keys K ...           keys by name (Enter, Shift+F8 ...) or "quoted text"
 //   click TEXT           click the visible button, menu title or menu entry
 //                        whose caption (no mnemonic mark) is TEXT
+//   rclick               right-click the focused control; the next "click TEXT"
+//                        picks an entry of the menu it shows (fails where it
+//                        shows none: the menu comes only over a grid)
 //   snapshot FILE        the text of every shown window, UTF-8
 //   screenshot FILE.png  the main window with what is shown over it
 //   close                the main window's title-bar close button

@@ -64,7 +64,11 @@ void lm_progress_open(int first, int last)
     wno = cbwopen(9, 10, 14, 50, nullptr, W_DIALOG | W_BORDER, 0, 0, 2, 0);
     wcentreh(wno);
     say_centred(wno, 1, lm_text(2088));
-    button = wkeybutton(wno, lm_action_caption(3).constData(), K_ESC, false);
+    static const int cancel_action[] = {3};
+    wbuttonsa(wno, 1, cancel_action, 1);
+    button = winfo[wno].form && !winfo[wno].form->EscButtons.isEmpty()
+                 ? qobject_cast<TLmKeyButton*>(winfo[wno].form->EscButtons.last())
+                 : nullptr;
     if (button) {
         button->hide();
         button->setEnabled(false);

@@ -109,8 +109,9 @@ void lmlangpopup(QWidget* button)
     const int top = bot ? bot->y() - bot->height() / 3 : b.y();
     const int right = b.x() + button->width();
     p->move(right - p->width(), top);
+    QWidget* focus = QApplication::focusWidget();
     p->ShowThePopUp();
-    // The field being read keeps the keys.
-    if (QWidget* focus = QApplication::focusWidget())
+    // The field being read keeps the keys once the menu has gone.
+    if (focus)
         focus->setFocus(Qt::OtherFocusReason);
 }

@@ -3,6 +3,7 @@
 
 #include "shell/state.h"
 #include "shell/texts.h"
+#include "textwin/buttonbar.h"
 #include "textwin/cellfont.h"
 #include "textwin/celltext.h"
 #include "textwin/optpanels.h"
@@ -62,7 +63,6 @@ void lm_main_caption(const char* caption)
 int wmainopen(int a, int winopts, const char* optionsText, int, int, const char* titleText,
               int btnopts)
 {
-    (void)btnopts;
     int opts = a < 0 ? -a : a;
     wsetcaption(lm_display.product ? lm_display.product : "", 0);
     std::string title;
@@ -106,12 +106,8 @@ int wmainopen(int a, int winopts, const char* optionsText, int, int, const char*
     f->BottomGap = gap;
     int botH = static_cast<int>(f->CharHeight * 1.78f);
     int botBottom = f->height() - statusH - gap - 5;
-    f->pnlBot = new QFrame(f);
-    f->pnlBot->setObjectName("pnlBot");
-    f->pnlBot->setFrameStyle(QFrame::NoFrame);
-    f->pnlBot->setGeometry(0, botBottom - botH, f->width(), botH);
+    PanelBot(f, botBottom, botH, true, btnopts);
     f->pnlBot->show();
-    f->Panels.append(f->pnlBot);
     if (!(winopts & WM_NO_OPTIONS)) {
         // Panel 5 starts with the tender's first option heading (text 1710),
         // as the presentation mode asks for nothing else before a tender.

@@ -18,6 +18,15 @@
 namespace
 {
 
+// The pixels the window's buttons take side by side.
+int row_extent(const TWdoForm* f)
+{
+    int extent = 0;
+    for (const QPushButton* b : f->EscButtons)
+        extent += b->width() + 4;
+    return extent;
+}
+
 // Places the written lines and sizes the window to them: a margin of one
 // cell on each side, no wider than the columns it was opened with unless a
 // text needs it, no taller than its last line, the button row a line below
@@ -33,7 +42,8 @@ void fit_window(TWdoForm* f, const WINF& w, const LmMsgLine* lines,
     for (TLabelSay* l : labels)
         if (l)
             widest = std::max(widest, l->width());
-    int buttons = f->BtnExtent + 2 * margin;
+    int extent = row_extent(f);
+    int buttons = extent + 2 * margin;
     int columns = static_cast<int>((w.right - w.left + 1) * f->CharWidth);
     int width = std::max({widest + 2 * margin, buttons, 20 * cw});
     width = std::min(width, std::max(columns, widest + 2 * margin));
@@ -67,7 +77,7 @@ void fit_window(TWdoForm* f, const WINF& w, const LmMsgLine* lines,
         // The buttons stand inside the window with a margin below them.
         bar->setFrameStyle(QFrame::NoFrame);
         bar->setGeometry(0, lastBottom + static_cast<int>(f->CharHeight), width, bar->height());
-        int x = (width - f->BtnExtent) / 2;
+        int x = (width - extent) / 2;
         QList<QPushButton*> order = f->EscButtons;
         if (rtl)
             std::reverse(order.begin(), order.end());

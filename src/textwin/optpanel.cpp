@@ -209,7 +209,7 @@ QPoint TLmOptionsPanel::popupPos() const
         left = top.x();
     else
         // The menu ends under the panel's right edge.
-        left = top.x() + width() - Menu->sizeHint().width();
+        left = top.x() + width() - Menu->sizeHint().expandedTo(Menu->minimumSize()).width();
     int y = top.y() + height();
     if (m && m->pnlBot && m->pnlBot->isVisible() &&
         m->pnlBot->mapToGlobal(QPoint(0, 0)).y() < top.y() + height())
@@ -227,6 +227,9 @@ void TLmOptionsPanel::ShowThePopUp()
         fillRoutine(this, Menu);
     if (Menu->actions().isEmpty())
         return;
+    // At least as wide as the panel, so that short items leave room for
+    // the marker.
+    Menu->setMinimumWidth(width());
     Menu->popup(popupPos());
 }
 

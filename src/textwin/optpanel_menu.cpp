@@ -69,16 +69,17 @@ void TOptPanelPopupMenu::paintEvent(QPaintEvent*)
                             : pal.color(QPalette::WindowText));
         const QByteArray text = i < Panel->itemTexts.size() ? Panel->itemTexts[i] : QByteArray();
         const QString shown = lm_cell_paint_text(text.constData());
-        QRect t = rtl ? QRect(rest.left(), top, start - iw - rest.left(), h)
-                      : QRect(start + iw, top, r.right() + 1 - start - iw, h);
-        QRect used;
-        p.drawText(t, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, shown, &used);
+        // Placed by hand: the stored order is drawn as it is, and Qt would
+        // mirror the alignment of a text it finds Hebrew letters in.
+        const int baseline = top + (h + fm.ascent() - fm.descent()) / 2;
+        const int textW = static_cast<int>(fm.horizontalAdvance(shown) + 0.5);
+        const int textX = rtl ? start - iw - textW : start + iw;
+        p.drawText(textX, baseline, shown);
         if (!a->shortcut().isEmpty()) {
+            // After the text, as far as three characters from the item's edge.
             const QString keys = a->shortcut().toString(QKeySequence::NativeText);
-            const QRect s =
-                rtl ? QRect(r.left() + 3 * iw, top, used.left() - r.left() - 4 * iw, h)
-                    : QRect(used.right() + iw, top, r.right() - 3 * iw - used.right(), h);
-            p.drawText(s, (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, keys);
+            const int keysW = static_cast<int>(fm.horizontalAdvance(keys) + 0.5);
+            p.drawText(rtl ? r.left() + 3 * iw : r.right() + 1 - 3 * iw - keysW, baseline, keys);
         }
         if (i == Panel->pickedIndex && !Marker.isNull())
             p.drawPixmap(rtl ? r.left() : r.right() + 1 - Marker.width(), top, Marker);

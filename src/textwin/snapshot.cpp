@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -49,6 +50,36 @@ QString readable(const char* stored)
     return lm_cell_reading_text(stored);
 }
 
+// A button as the user tells it: its caption, a picture button by its
+// picture.
+QString button_name(const TLmKeyButton* b)
+{
+    if (b->PictureOnly)
+        return QString::fromLatin1(b->Picture);
+    return readable(b->Caption.constData()).trimmed();
+}
+
+// The buttons shown on f's bottom panel with their left edges, left to
+// right: "=== buttons: 12 [Close] | 90 [BTHOME]".
+QString bar_line(const TWdoForm* f)
+{
+    if (!f->pnlBot || !f->pnlBot->isVisibleTo(f))
+        return QString();
+    QList<TLmKeyButton*> shown;
+    for (TLmKeyButton* b : f->pnlBot->findChildren<TLmKeyButton*>(Qt::FindDirectChildrenOnly))
+        if (b->isVisibleTo(f))
+            shown << b;
+    if (shown.isEmpty())
+        return QString();
+    std::sort(shown.begin(), shown.end(),
+              [](const TLmKeyButton* a, const TLmKeyButton* b) { return a->x() < b->x(); });
+    QStringList items;
+    for (const TLmKeyButton* b : shown)
+        items
+            << QString("%1 [%2]%3").arg(b->x()).arg(button_name(b)).arg(b->isEnabled() ? "" : "-");
+    return "=== buttons: " + items.join(" | ");
+}
+
 QString label_text(const TLmLabel* l)
 {
     return readable(l->Text.constData());
@@ -74,7 +105,7 @@ void collect(QWidget* w, QWidget* form, std::vector<Piece>& out)
         if (auto* b = qobject_cast<TLmKeyButton*>(c)) {
             // "*" marks the button that Enter presses where buttons take the focus.
             QString mark = b->focusPolicy() != Qt::NoFocus && b->isDefault() ? "*" : "";
-            out.push_back({r, "[" + readable(b->Caption.constData()).trimmed() + "]" + mark});
+            out.push_back({r, "[" + button_name(b) + "]" + mark});
             continue;
         }
         if (auto* p = qobject_cast<TLmPanel*>(c)) {
@@ -182,6 +213,8 @@ QString lm_snapshot_text()
                                         [&](const Piece& p) { return p.text == title; }),
                          pieces.end());
         out << rows_in_reading_order(pieces, LmBiDiMode == 1);
+        if (QString bar = bar_line(f); !bar.isEmpty())
+            out << bar;
     }
     if (VcMainWdo && winfo[VcMainWdo].form && winfo[VcMainWdo].form->StatusBar) {
         // The fields as they stand on the screen, in reading order.

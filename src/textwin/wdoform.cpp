@@ -4,6 +4,7 @@
 
 #include "shell/state.h"
 #include "shell/texts.h"
+#include "textwin/buttonbar.h"
 #include "textwin/buttons.h"
 #include "textwin/cellfont.h"
 #include "textwin/cells.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QFrame>
 #include <QPainter>
@@ -261,6 +263,16 @@ void TWdoForm::hideEvent(QHideEvent* event)
         modalLoop_->quit();
 }
 
+void TWdoForm::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The set's menu, only over a grid (the other controls have their own).
+    QWidget* under = childAt(event->pos());
+    while (under && under != this && !under->inherits("TLmGrid"))
+        under = under->parentWidget();
+    lm_right_click(this, under && under != this ? under : QApplication::focusWidget());
+    event->accept();
+}
+
 void TWdoForm::closeEvent(QCloseEvent* event)
 {
     // Never closed by the user directly: the program reads Shift+Escape.
@@ -287,6 +299,7 @@ void TWdoForm::resizeEvent(QResizeEvent* event)
         int h = pnlBot->height();
         pnlBot->setGeometry(0, height() - statusH - BottomGap - 5 - h, width(), h);
         BottomLineY = pnlBot->y() + 5;
+        lm_bar_layout(this); // the buttons keep their places from the edges
     }
 }
 

@@ -12,6 +12,7 @@ class QLabel;
 class QPushButton;
 class TLabelSay;
 class TLmStatusBar;
+class TLmPopupMenu;
 struct WINF;
 
 using LmWdoActivate = void (*)(void* menu);
@@ -65,6 +66,10 @@ class TWdoForm : public QWidget
     // last; the own buttons show while it is empty.
     QList<TWdoForm*> BtnStack;
     QList<QPushButton*> OwnButtons;
+    // The bottom panel's standard buttons (exit or home, escape, support).
+    QList<QPushButton*> StdButtons;
+    // The right-click menu of the window's own set (null when it offers none).
+    TLmPopupMenu* WdoPopup = nullptr;
     QList<QWidget*> EraseList;
     QList<QWidget*> Panels;
     QList<QWidget*> BrowseGrids;
@@ -108,6 +113,7 @@ class TWdoForm : public QWidget
     int clientHeight() const { return height(); }
 
   protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -58,7 +58,7 @@ TEST_F(Reports, FatalErrorShowsItsWindowAndEndsWithMinus99)
         ::testing::ExitedWithCode(-99 & 0xff),
         "message: .*MEMORY ERROR(.|\n)*=== window 1: Fatal error\n"
         "Error 1:  Not enough memory\nMEMORY ERROR\nNote the details below and call support.\n"
-        "Error:1 - please report it to support\ncbwopen \\(22\\)\n\\[Enter");
+        "Error:1 - please report it to support\ncbwopen \\(22\\)\n\\[OK");
 }
 
 TEST_F(Reports, FatalErrorThatContinuesClosesItsWindow)

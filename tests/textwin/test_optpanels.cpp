@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <vector>
@@ -216,6 +217,29 @@ TEST_F(OptionsPanels, DropsDownBelowOrAboveTheBottomPanel)
     EXPECT_EQ(fills, 1);
     ASSERT_EQ(open_menu(), p->Menu);
     EXPECT_TRUE(p->isActive());
+    p->Menu->close();
+    // Over an active panel: the hand and the hint; over an inactive one (or
+    // a plain one) the arrow and no hint.
+    TLmOptionsPanel* plain = make(nullptr, 1, 20);
+    const struct {
+        TLmOptionsPanel* panel;
+        Qt::CursorShape cursor;
+        bool hint;
+    } over[] = {{p, Qt::PointingHandCursor, true},
+                {empty, Qt::ArrowCursor, false},
+                {plain, Qt::ArrowCursor, false}};
+    for (auto& o : over) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(20, 5), o.panel->mapToGlobal(QPointF(20, 5)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(o.panel, &move);
+        EXPECT_EQ(o.panel->cursor().shape(), o.cursor);
+        EXPECT_EQ(o.panel->toolTip().isEmpty(), !o.hint);
+    }
+    EXPECT_EQ(p->toolTip(), reading(p->Hint.constData()));
+    // The drop-down button opens the menu as the panel does.
+    p->DropButton->click();
+    ASSERT_EQ(open_menu(), p->Menu);
+    EXPECT_EQ(fills, 2);
     const QPoint top = p->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(p->popupPos().y(), top.y() + p->height());
     EXPECT_EQ(p->popupPos().x(), top.x()) << "a panel near the left edge";
@@ -228,7 +252,9 @@ TEST_F(OptionsPanels, DropsDownBelowOrAboveTheBottomPanel)
     ASSERT_TRUE(open_menu());
     const QPoint lowTop = low->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(low->popupPos().y(), lowTop.y() - 3 * low->height());
-    EXPECT_EQ(low->popupPos().x() + low->Menu->sizeHint().width(), lowTop.x() + low->width())
+    EXPECT_EQ(low->popupPos().x() +
+                  low->Menu->sizeHint().expandedTo(low->Menu->minimumSize()).width(),
+              lowTop.x() + low->width())
         << "a panel further right: the menu ends under its right edge";
 }
 

@@ -107,6 +107,7 @@ int run_list(LmBrowseList* l)
         load_line, save_percent, row_changed,  l->level < deepest ? keys : deepestKeys,
         endKeys};
     int shift = 0;
+    lm_browse_buttons(true);
     int key = lm_browse_edit(l, &edit, &shift);
     if (key == K_ENTER)
         return LM_BROWSE_DOWN;

@@ -14,6 +14,7 @@
 #include "tender/tender_codes.h"
 #include "tender/tender_file.h"
 #include "tender/tender_ui.h"
+#include "textwin/buttonbar.h"
 #include "textwin/buttons.h"
 #include "textwin/cells.h"
 #include "textwin/grid.h"
@@ -42,8 +43,6 @@ enum : int {
     COL_SUFFIX = 2,
     USER_LEVEL_OPEN = 55,
     USER_LEVEL_LOCKED = 44,
-    VK_F9 = 0x78,
-    BUTTON_DELETE_LINE = 1225, // caption of the delete-line action
 };
 
 // Fields are edited at user level 55 and seen at 44.
@@ -255,15 +254,14 @@ int open_window(Screen& s, bool locked, int* wno)
     QWidget* form = winfo[*wno].form;
     form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     static const int set_a[] = {3};
-    static const int set_b[] = {1, 2, 22, 3};
-    if (locked) {
+    // The field keys, accept, delete line (also on the right-click menu of
+    // the grid) and cancel.
+    static const int set_b[] = {1, 2, 22, 20, 3};
+    static const int popup_b[] = {0, 0, 0, 1, 0};
+    if (locked)
         wbuttonsa(*wno, 1, set_a, 1);
-    } else {
-        wbuttonsa(*wno, 3, set_b, 4);
-        QByteArray caption = lm_text(BUTTON_DELETE_LINE);
-        caption = LmBiDiMode == 1 ? caption + " F9" : "F9 " + caption;
-        wkeybutton(*wno, caption.constData(), VK_F9, false);
-    }
+    else
+        lmbuttonbar(0, *wno, 3, true, set_b, popup_b, 5, true);
     s.grid = new TLmGrid(winfo[*wno].form, 0, 0, 1, nullptr, 0, 1, columns, nullptr,
                          LM_DISCOUNT_LINES, 3, WIN_RIGHT - WIN_LEFT - 4, GRID_TOP, *wno);
     // A list grid keeps its rows for a list that scrolls; these four lines

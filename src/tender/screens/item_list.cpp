@@ -91,6 +91,7 @@ int lm_item_list_update(LmBrowseList* l)
     const LmBrowseEdit edit = {table,      vars,        fieldColumns, PRICE_COLUMN, load_line,
                                save_price, row_changed, keys,         endKeys};
     int shift = 0;
+    lm_browse_buttons(true);
     int key = lm_browse_edit(l, &edit, &shift);
     DfdufGetHook = savedHook;
     if (key == K_ESC && shift == 3 && !leave)

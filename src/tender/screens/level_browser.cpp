@@ -12,6 +12,8 @@
 #include "tender/screens/browse_path.h"
 #include "tender/screens/totals_window.h"
 #include "tender/tender_file.h"
+#include "textwin/buttonbar.h"
+#include "textwin/buttons.h"
 #include "textwin/cells.h"
 #include "textwin/celltext.h"
 #include "textwin/grid.h"
@@ -27,6 +29,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -251,6 +254,7 @@ void empty_message()
 // Reads keys on the current list until it is left.
 int read_list()
 {
+    lm_browse_buttons(false);
     for (;;) {
         int key = getone();
         const int shift = Shift_st_curr;
@@ -318,6 +322,8 @@ void place_window()
             if (p && p->isVisible())
                 top = std::max(top, p->y() + p->height());
     int bottom = m->StatusBar && m->StatusBar->isVisible() ? m->StatusBar->y() : m->height();
+    if (m->pnlBot && m->pnlBot->isVisible())
+        bottom = m->pnlBot->y(); // the list's keys show on that bar
     f->setGeometry(0, top, m->width(), std::max(100, bottom - top));
 }
 
@@ -351,6 +357,41 @@ void open_floppy_panel()
 }
 
 } // namespace
+
+void lm_browse_buttons(bool editing)
+{
+    if (!B)
+        return;
+    const int level = current().level;
+    // Enter opens the level below where the command goes deeper; the
+    // discount lists read it while their column is edited too.
+    const bool opens = level != 4 && level < B->setup.deepest;
+    std::vector<int> actions, popup;
+    auto offer = [&](int action, int flags) {
+        actions.push_back(action);
+        popup.push_back(flags);
+    };
+    if (opens)
+        offer(14, 0);
+    if (editing) {
+        offer(1, 0);
+        offer(2, 0);
+    }
+    offer(15, 0);
+    offer(11, 1);
+    offer(12, 1);
+    offer(16, 0);
+    offer(17, 0);
+    offer(18, 0);
+    offer(131, 0);
+    if (editing) {
+        offer(106, 1);
+        offer(108, 1);
+        offer(107, 1);
+    }
+    lmbuttonbar(VcMainWdo, B->wno, opens ? 1 : -1, true, actions.data(), popup.data(),
+                static_cast<int>(actions.size()), true);
+}
 
 int lm_browse_wno()
 {
@@ -523,6 +564,7 @@ int lm_level_browser(const LmBrowseSetup* setup)
         B = saved;
         return result;
     }
+    winfo[B->wno].form->BtnHost = VcMainWdo;
     place_window();
     fit_font();
     open_floppy_panel();

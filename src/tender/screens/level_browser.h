@@ -38,6 +38,11 @@ int lm_browse_cross(int key);
 // The path of the current row of the current list, into the file slot.
 void lm_browse_take_path();
 
+// Shows the current list's keys as buttons on the main window's bar:
+// editing for a list whose column is being edited (the field keys, copy,
+// cut and paste with them).
+void lm_browse_buttons(bool editing);
+
 // The current path (six numbers) and the level of the current list.
 const short* lm_browse_current_path();
 int lm_browse_current_level();

@@ -30,7 +30,7 @@
 namespace
 {
 
-enum : int { KEY_CONFIRM = '9', VK_CONFIRM = 0x39 };
+enum : int { KEY_CONFIRM = '9' };
 
 TWdoForm* main_form()
 {
@@ -70,14 +70,12 @@ void place_pair(int first, int second)
     b->move(o.x() + (m->width() - fb.width()) / 2, o.y() + top + 2 * gap + fa.height());
 }
 
-// A button of the window for key "9", its caption led by the key's name in
-// reading order.
-void confirm_button(int wno, int caption_text)
+// The buttons of a question answered by "9" (the action of that key, 28
+// submit or 30 release) or Esc.
+void confirm_button(int wno, int action)
 {
-    QByteArray caption = lm_text(caption_text);
-    caption = LmBiDiMode ? caption + " 9" : "9 " + caption;
-    wkeybutton(wno, caption.constData(), VK_CONFIRM, true);
-    wkeybutton(wno, lm_action_caption(3).constData(), 0x1B, false);
+    const int actions[] = {action, 3};
+    wbuttonsa(wno, 1, actions, 2);
 }
 
 // Keys until Esc or "9"; true for "9".
@@ -255,7 +253,7 @@ bool confirm(int first, int second, const LmBid& bid)
     }
     if (c.row4_text)
         say(first, 4, formatted(c.row4_text, bid.unpriced_no_quantity));
-    confirm_button(first, 1241);
+    confirm_button(first, 28);
     place_pair(first, second);
     wshow(first);
     bool yes = read_confirmation();
@@ -319,7 +317,7 @@ void release(int first, int second, int current)
     say(second, 1, lm_text(1797));
     say(second, 3, lm_text(1798));
     say(second, 5, lm_text(1799));
-    confirm_button(first, 1245);
+    confirm_button(first, 30);
     wshow(second);
     wshow(first);
     place_pair(first, second);

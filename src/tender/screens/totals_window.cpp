@@ -26,7 +26,6 @@ enum : int {
     BOTTOM = 23,
     RIGHT = 79,
     RED = 14,        // colour index of the last value
-    VK_F7 = 0x76,    // the key-down a button sends for F7
     FIRST_ROW = 1,   // a blank row under the caption
     VALUE_COLUMN = 2 // the value starts here; the label ends one column from the edge
 };
@@ -41,13 +40,6 @@ void level_names(const char* names[LM_LEVELS])
         kept[level] = lm_text(1717 + level);
         names[level] = kept[level].constData();
     }
-}
-
-// The caption of the recompute button: key name first in reading order.
-QByteArray recompute_caption()
-{
-    QByteArray caption = lm_text(1223);
-    return LmBiDiMode ? caption + " F7" : "F7 " + caption;
 }
 
 // Places a written text: from column `col` (left to right) or ending one
@@ -89,9 +81,8 @@ int show_window(const LmTotalsView& view)
         place(f, atsaya(row, 1, line.label, say), true);
     }
     atpop();
-    static const int enter_action[] = {33};
-    wbuttonsa(wno, 1, enter_action, 1);
-    wkeybutton(wno, recompute_caption().constData(), VK_F7, false);
+    static const int actions[] = {33, 19};
+    wbuttonsa(wno, 1, actions, 2);
     wshow(wno);
     int key;
     do
