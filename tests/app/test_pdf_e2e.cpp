@@ -213,6 +213,19 @@ TEST_P(PdfEndToEnd, CancellingTheSaveDialogWritesNothingAndKeepsAnOlderPdf)
     }
 }
 
+TEST_P(PdfEndToEnd, AfterACancelledSaveDialogThePreviewPrintsAgain)
+{
+    const Edition& e = GetParam();
+    apptest::Outcome r = apptest::run(e.hebrew, dir,
+                                      to_save_dialog() +
+                                          "cancel\npreview print\nkeys Enter Enter Enter\n"
+                                          "save\nkeys Enter\n" +
+                                          leave());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(files_in(out), QStringList{proposed()});
+    EXPECT_TRUE(read_all(out + "/" + proposed()).startsWith("%PDF"));
+}
+
 TEST_P(PdfEndToEnd, AFolderThatCannotBeWrittenIsReportedAndTheOlderPdfKept)
 {
     const Edition& e = GetParam();
