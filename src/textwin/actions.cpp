@@ -287,3 +287,12 @@ LmBitmapEntry* lm_bitmap_entry(int i)
 {
     return i >= 1 && i <= LM_BITMAPS ? &bitmaps[i - 1] : nullptr;
 }
+
+QString lm_key_name_for_menu(const char* key_name)
+{
+    QString name = QString::fromLatin1(key_name ? key_name : "").trimmed();
+    name.replace("PgDn", "PgDown");
+    if (name.compare("TAB", Qt::CaseInsensitive) == 0)
+        name = "Tab";
+    return name;
+}

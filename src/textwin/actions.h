@@ -5,6 +5,7 @@
 // right-click table.
 #pragma once
 #include <QByteArray>
+#include <QString>
 
 struct LmAction {
     int number;
@@ -36,6 +37,9 @@ const char* lm_action_keyname(int n);
 // The caption of a plain key button: caption and key name in reading order,
 // the key name alone when the action has no caption (stored form).
 QByteArray lm_action_caption(int n);
+// A key name as the toolkit spells it ("PgDn" -> "PgDown", "Enter " ->
+// "Enter"), for the shortcut column of menus.
+QString lm_key_name_for_menu(const char* key_name);
 // The navigation mode rewrites the key names and codes of actions 1 and 2
 // (Tab mode: "Shift+Tab" / "Tab"; Enter mode: "Tab" / "Enter").
 void lm_actions_setnav(int tab_mode, int back_code, int next_code);

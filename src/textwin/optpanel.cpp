@@ -174,7 +174,7 @@ void TLmOptionsPanel::FormOptionsPanelLists(const char* const* list1, const char
         // What a user reads as the item (scripts click it by that).
         a->setProperty("lmClickText", reading(text).trimmed());
         if (list4 && i < n4 && *list4[i]) {
-            a->setShortcut(QKeySequence::fromString(QString::fromLatin1(list4[i])));
+            a->setShortcut(QKeySequence::fromString(lm_key_name_for_menu(list4[i])));
             // Only while the menu is open: outside it keys go to the screen.
             a->setShortcutContext(Qt::WidgetShortcut);
         }

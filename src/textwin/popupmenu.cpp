@@ -35,7 +35,7 @@ void add_item(TLmPopupMenu* m, int action)
     QAction* item = m->addAction(lm_cell_reading_text(lm_action_caption_text(action).constData()));
     item->setObjectName(QString("Popup%1").arg(m->actions().size() - 1));
     if (!(a->flags & LM_ACT_NOKEYHINT) && a->keyName[0])
-        item->setShortcut(QKeySequence(QString::fromLatin1(a->keyName)));
+        item->setShortcut(QKeySequence::fromString(lm_key_name_for_menu(a->keyName)));
     item->setShortcutContext(Qt::WidgetShortcut); // shown only: the key reader reads the key
     item->setData(a->keyCode);
     const int code = a->keyCode;

@@ -370,3 +370,28 @@ INSTANTIATE_TEST_SUITE_P(Editions, MainBar, ::testing::Values(0, 1),
                          [](const auto& info) { return info.param ? "Hebrew" : "English"; });
 
 } // namespace
+
+// Every key name of the action table must come out as a shortcut in the
+// menus' key column, with the key it names.
+TEST(ActionKeyNames, EveryKeyNameIsAMenuShortcut)
+{
+    for (int n = 1; n <= LM_ACTIONS; ++n) {
+        const char* name = lm_action(n)->keyName;
+        if (!name[0])
+            continue;
+        QKeySequence seq = QKeySequence::fromString(lm_key_name_for_menu(name));
+        EXPECT_EQ(seq.count(), 1) << "action " << n << " key " << name;
+    }
+    struct Case {
+        const char* name;
+        QKeyCombination key;
+    } cases[] = {
+        {"PgDn", QKeyCombination(Qt::Key_PageDown)},
+        {"PgUp", QKeyCombination(Qt::Key_PageUp)},
+        {"Ctrl+Shift+F8", QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F8)},
+        {"Enter ", QKeyCombination(Qt::Key_Enter)},
+        {"TAB", QKeyCombination(Qt::Key_Tab)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QKeySequence::fromString(lm_key_name_for_menu(c.name))[0], c.key) << c.name;
+}
