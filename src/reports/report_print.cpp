@@ -14,6 +14,7 @@
 #include "shell/codepage.h"
 #include "shell/state.h"
 #include "shell/texts.h"
+#include "textwin/buttons.h"
 #include "textwin/cells.h"
 #include "textwin/keys.h"
 #include "textwin/msgwin.h"
@@ -151,6 +152,9 @@ int lm_print_range_dialog(int page_count, int* first, int* last, int* copies)
     addget(t, wno, 5, col + 2, &n, "##", valid_copies, lm_text(2014), nullptr, VC_DEFAULT,
            VC_DEFAULT, 0, lm_report.pdf ? FIELD_FLAGS_PDF_COPIES : FIELD_FLAGS, nullptr, nullptr,
            nullptr);
+    // Ctrl+Enter prints with the values typed, Esc cancels.
+    static const int actions[] = {22, 3};
+    wbuttonsa(wno, 1, actions, 2);
     wshow(wno);
     const int abort_key = vckey[KS_ABORT];
     vckey[KS_ABORT] = K_ESC;

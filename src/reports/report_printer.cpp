@@ -9,6 +9,7 @@
 #include "shell/state.h"
 #include "shell/texts.h"
 #include "tender/tender_file.h"
+#include "textwin/buttons.h"
 #include "textwin/cells.h"
 #include "textwin/keys.h"
 #include "textwin/msgwin.h"
@@ -115,6 +116,7 @@ int lm_printer_fallback()
     watsay(wno, 1, 1, lm_text(2002));
     watsay(wno, 3, 1, lm_text(2003));
     watsay(wno, 5, 1, lm_text(2004));
+    wdefbuttons(wno);
     wshow(wno);
     int key = 0;
     do
