@@ -18,7 +18,9 @@ bool wisopen(int wno)
 
 void wreset()
 {
-    for (int i = 1; i <= LM_MAXWIN; ++i)
+    // Newest first: a window's form may own the forms of later windows
+    // (the main window owns its tool windows) and delete them with it.
+    for (int i = LM_MAXWIN; i >= 1; --i)
         if (wisopen(i))
             wclose(i);
     std::memset(winfo, 0, sizeof winfo);
