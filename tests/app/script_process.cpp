@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTextStream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -117,6 +118,21 @@ QString make_tender(const QString& dir, const QJsonObject& src, const QString& n
     return dir + "/" + name;
 }
 #endif
+
+QString catalogue_text(bool hebrew, int number)
+{
+    QFile f(QString::fromStdString(testsupport::source_dir()) +
+            (hebrew ? "/texts/pricorah.txt" : "/texts/pricora.txt"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextStream in(&f);
+    const QString key = QString::number(number) + "\t";
+    while (!in.atEnd()) {
+        QString l = in.readLine();
+        if (l.startsWith(key))
+            return l.mid(key.size());
+    }
+    return {};
+}
 
 } // namespace apptest
 

@@ -40,4 +40,8 @@ QJsonObject two_item_source(const QString& name, int number, bool with_items = t
 // extension.
 QString make_tender(const QString& dir, const QJsonObject& src, const QString& name = "demo");
 
+// Text number of an edition's catalogue as the catalogue file writes it
+// (reading order); empty when the number is not there.
+QString catalogue_text(bool hebrew, int number);
+
 } // namespace apptest

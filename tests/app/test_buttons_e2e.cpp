@@ -19,20 +19,7 @@ namespace
 
 using apptest::Outcome;
 
-QString catalogue_text(bool hebrew, int number)
-{
-    QFile f(QString::fromStdString(testsupport::source_dir()) +
-            (hebrew ? "/texts/pricorah.txt" : "/texts/pricora.txt"));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QTextStream in(&f);
-    const QString key = QString::number(number) + "\t";
-    while (!in.atEnd()) {
-        QString l = in.readLine();
-        if (l.startsWith(key))
-            return l.mid(key.size());
-    }
-    return {};
-}
+using apptest::catalogue_text;
 
 struct Bar {
     QStringList names; // left to right

@@ -47,21 +47,7 @@ QString make_demo(const QString& dir, bool hebrew, bool locked = false)
     return dir + "/demo";
 }
 
-// A text of an edition's catalogue as the catalogue file writes it.
-QString catalogue_text(bool hebrew, int number)
-{
-    QFile f(QString::fromStdString(testsupport::source_dir()) +
-            (hebrew ? "/texts/pricorah.txt" : "/texts/pricora.txt"));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QTextStream in(&f);
-    const QString key = QString::number(number) + "\t";
-    while (!in.atEnd()) {
-        QString l = in.readLine();
-        if (l.startsWith(key))
-            return l.mid(key.size());
-    }
-    return {};
-}
+using apptest::catalogue_text;
 
 QString show(const Outcome& r)
 {

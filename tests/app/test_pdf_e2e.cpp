@@ -3,6 +3,7 @@
 // of the settings and a safe name made from the display code; the script
 // answers it with "save" or "cancel". A cancelled or failed PDF leaves no
 // file behind and an older PDF of the name as it was.
+#include "file_bytes.h"
 #include "script_process.h"
 #include "test_support.h"
 
@@ -21,6 +22,10 @@
 
 namespace
 {
+
+using testsupport::files_in;
+using testsupport::read_all;
+using testsupport::write_all;
 
 struct Edition {
     bool hebrew;
@@ -53,24 +58,6 @@ void PrintTo(const Edition& e, std::ostream* os)
 QString utf8(const char* text)
 {
     return QString::fromUtf8(text);
-}
-
-QByteArray read_all(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void write_all(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QStringList files_in(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
 class PdfEndToEnd : public ::testing::TestWithParam<Edition>

@@ -1,5 +1,6 @@
 // The PDF's proposed name and folder, the save dialog's answers, and the
 // temporary file that becomes the PDF only when the report is complete.
+#include "file_bytes.h"
 #include "platform/settings.h"
 #include "reports/pdf_driver.h"
 #include "reports/pdf_names.h"
@@ -16,27 +17,13 @@
 namespace
 {
 
+using testsupport::files_in;
+using testsupport::read_all;
+using testsupport::write_all;
+
 QString fresh_dir()
 {
     return QString::fromStdString(testsupport::temp_dir());
-}
-
-QByteArray read_all(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void write_all(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QStringList files_in(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
 QPageLayout a4()

@@ -3,6 +3,7 @@
 // print passes into a PDF with a print range and copies, cancelling, the
 // print-range dialog and the work pair, driven with keys as a user types.
 #include "../tender/bidder_fixture.h"
+#include "file_bytes.h"
 #include "type_key.h"
 #include "window_texts.h"
 
@@ -42,6 +43,9 @@ using namespace bidder_test;
 
 namespace
 {
+
+using testsupport::read_all;
+using testsupport::write_all;
 
 constexpr int TYPED = 0x1000000;
 std::vector<int> script;
@@ -229,19 +233,6 @@ QString pdf_text(const QString& path)
     if (!p.waitForFinished(30000))
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QByteArray read_all(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void write_all(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
 }
 
 QStringList temp_files()
