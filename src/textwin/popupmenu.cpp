@@ -32,11 +32,16 @@ void add_item(TLmPopupMenu* m, int action)
     const LmAction* a = lm_action(action);
     if (!a)
         return;
-    QAction* item = m->addAction(lm_cell_reading_text(lm_action_caption_text(action).constData()));
-    item->setObjectName(QString("Popup%1").arg(m->actions().size() - 1));
+    const QString caption = lm_cell_reading_text(lm_action_caption_text(action).constData());
+    // The key name as the user reads it everywhere else ("PgDn"), in the
+    // menu's key column; no shortcut, so the key reader stays the only
+    // reader of keys.
+    QString text = caption;
     if (!(a->flags & LM_ACT_NOKEYHINT) && a->keyName[0])
-        item->setShortcut(QKeySequence::fromString(lm_key_name_for_menu(a->keyName)));
-    item->setShortcutContext(Qt::WidgetShortcut); // shown only: the key reader reads the key
+        text += "\t" + QString::fromLatin1(a->keyName).trimmed();
+    QAction* item = m->addAction(text);
+    item->setObjectName(QString("Popup%1").arg(m->actions().size() - 1));
+    item->setProperty("lmClickText", caption);
     item->setData(a->keyCode);
     const int code = a->keyCode;
     QObject::connect(item, &QAction::triggered, m, [m, code]() {

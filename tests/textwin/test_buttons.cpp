@@ -205,6 +205,13 @@ TEST_F(Buttons, PopupItemsFollowTheRightClickTable)
         // A trailing separator collapses on the screen.
         EXPECT_EQ(std::vector<int>(codes.begin(), codes.end()), c.codes) << c.actions.size();
     }
+    // Each entry shows its key name as the rest of the program writes it.
+    const int paging[] = {12};
+    const int on[] = {1};
+    lmbuttonbar(0, wno, -1, true, paging, on, 1, true);
+    ASSERT_TRUE(form->WdoPopup);
+    EXPECT_TRUE(form->WdoPopup->actions().first()->text().endsWith("\tPgDn"))
+        << form->WdoPopup->actions().first()->text().toStdString();
     // Without a popup flag there is no menu.
     const int plain[] = {106, 107};
     wbuttonsa(wno, -1, plain, 2);
