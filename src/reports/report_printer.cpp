@@ -167,22 +167,9 @@ int lm_printer_choose(int* preview_only)
     GetIntDataRegX(LM_SECTION_GENERAL, lm_text(2006), &from_printer, 0);
     if (!from_printer)
         lm_printer.duplex = 0;
-    // The output bin: the queue's default paper source, as far as the
-    // system tells it (often only "automatic").
-    if (!lm_printer.pdf && !lm_printer.queue.isEmpty()) {
-        QPrinter printer;
-        printer.setPrinterName(lm_printer.queue);
-        if (printer.isValid())
-            lm_printer.paper_source = static_cast<int>(printer.paperSource());
-    }
     if (lm_printer.copies < 1)
         lm_printer.copies = 1;
     return 0;
-}
-
-QString lm_report_pdf_name(const QString& title, const QString& code)
-{
-    return lm_pdf_safe_name(title.trimmed() + " " + code.trimmed());
 }
 
 QString lm_report_document_name()
@@ -217,9 +204,8 @@ void lm_printer_configure(QPrinter* printer)
     if (lm_printer.pdf) {
         printer->setOutputFormat(QPrinter::PdfFormat);
     } else {
+        // The queue keeps its own output bin: Qt names no bins to choose.
         printer->setPrinterName(lm_printer.queue);
-        if (lm_printer.paper_source >= 0)
-            printer->setPaperSource(static_cast<QPrinter::PaperSource>(lm_printer.paper_source));
     }
     printer->setFullPage(true);
     printer->setPageSize(QPageSize(page_size_of(lm_printer.paper_size)));

@@ -13,8 +13,7 @@ struct LmPrinterChoice {
     QString pdf_path;   // the script's answer to the save dialog, else empty
     int paper_size = 9; // printer paper code: 9 A4, 1 Letter, 5 Legal, 8 A3, 11 A5
     int copies = 1;
-    int duplex = 0;        // 0 off, 2 long edge, 3 short edge
-    int paper_source = -1; // QPrinter::PaperSource of a queue; -1 the queue's own (automatic)
+    int duplex = 0; // 0 off, 2 long edge, 3 short edge
     int landscape = 0;
 };
 
@@ -28,8 +27,6 @@ void lm_printer_reset();
 int lm_printer_choose(int* preview_only);
 // The fallback window (texts 2002 to 2004): 0 on Enter, -1 on Esc.
 int lm_printer_fallback();
-// The PDF's proposed file name for title and display code (lm_pdf_safe_name).
-QString lm_report_pdf_name(const QString& title, const QString& code);
 // The PDF's document name: text 2093, a blank, the tender's display code.
 QString lm_report_document_name();
 // The tender's folder (the working folder without a tender).

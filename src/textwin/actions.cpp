@@ -258,18 +258,6 @@ const char* lm_action_keyname(int n)
     return a ? a->keyName : "";
 }
 
-QByteArray lm_action_caption(int n)
-{
-    QByteArray caption = lm_action_caption_text(n);
-    QByteArray key = lm_action_keyname(n);
-    if (caption.isEmpty() || caption == "NO TEXT")
-        return key;
-    if (key.isEmpty())
-        return caption;
-    // Key name first in reading order; stored right-to-left texts are visual.
-    return LmBiDiMode ? caption + " " + key : key + " " + caption;
-}
-
 void lm_actions_setnav(int tab_mode, int back_code, int next_code)
 {
     actions[0].keyName = tab_mode ? "Shift+Tab" : "Tab";

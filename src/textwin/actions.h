@@ -34,9 +34,6 @@ QByteArray lm_action_hint(int n);
 // The key code and key name (0 / "" for an unknown action).
 int lm_action_keycode(int n);
 const char* lm_action_keyname(int n);
-// The caption of a plain key button: caption and key name in reading order,
-// the key name alone when the action has no caption (stored form).
-QByteArray lm_action_caption(int n);
 // A key name as the toolkit spells it ("PgDn" -> "PgDown", "Enter " ->
 // "Enter"), for the shortcut column of menus.
 QString lm_key_name_for_menu(const char* key_name);

@@ -291,7 +291,6 @@ int lmbuttonbar(int owner, int wno, int def, bool hints, const int* actions, con
     QList<QPushButton*> old = f->EscButtons;
     f->EscButtons.clear();
     qDeleteAll(old);
-    // Buttons of the window go to the window's own grid first when clicked.
     for (int i = 0; i < count; ++i) {
         const int n = actions[i];
         QByteArray caption = button_caption(n);

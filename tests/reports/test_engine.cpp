@@ -9,6 +9,7 @@
 
 #include "entry/reset_state.h"
 #include "reports/pdf_driver.h"
+#include "reports/pdf_names.h"
 #include "reports/report_engine.h"
 #include "reports/report_labels.h"
 #include "reports/report_line_hooks.h"
@@ -671,9 +672,9 @@ TEST(ReportPaper, MarginsFromTheEdgesAndTheTableCentred)
 
 TEST(ReportPdfName, TextCodeAndNoPathEscape)
 {
-    EXPECT_EQ(lm_report_pdf_name("Bid", "2024/17").toStdString(), "Bid 2024-17.pdf");
-    EXPECT_EQ(lm_report_pdf_name("Bid", "../..\\x").toStdString(), "Bid ----x.pdf");
-    EXPECT_EQ(lm_report_pdf_name("Bid", "a:b*c\"d<e>f|g").toStdString(), "Bid a-b-c-d-e-f-g.pdf");
+    EXPECT_EQ(lm_pdf_safe_name("Bid 2024/17").toStdString(), "Bid 2024-17.pdf");
+    EXPECT_EQ(lm_pdf_safe_name("Bid ../..\\x").toStdString(), "Bid ----x.pdf");
+    EXPECT_EQ(lm_pdf_safe_name("Bid a:b*c\"d<e>f|g").toStdString(), "Bid a-b-c-d-e-f-g.pdf");
 }
 
 TEST_F(ReportEngine, TheBillPrintsIntoThePdfPageForPageAsPreviewed)
