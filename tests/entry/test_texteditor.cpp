@@ -42,8 +42,15 @@ std::vector<std::function<void()>> actions;
 std::size_t actionAt = 0;
 LmKbFunc chained = nullptr;
 
+// A key in the queue that switches the keyboard layout, as the user does.
+constexpr int K_LAYOUT = 0x7FE1;
+
 int act_filter(int key)
 {
+    if (key == K_LAYOUT) {
+        hebkb(!ishebkb());
+        return 0;
+    }
     if (key == K_ACT) {
         if (actionAt < actions.size())
             actions[actionAt++]();
@@ -193,6 +200,28 @@ TEST_F(TextEditorTest, TypingStoresTheEncodedText)
          "\x99_ba_\x85",
          0},
         {"key 12 switches the runs off", 0, -1, false, {12, SHIN, ' ', '2', '0'}, "\x99_20", 0},
+        {"English layout in a Hebrew text",
+         0,
+         -1,
+         false,
+         {SHIN, ' ', K_LAYOUT, 'a', 'b'},
+         "\x99_ba",
+         0},
+        {"a bracket opens a run after a blank",
+         0,
+         -1,
+         false,
+         {SHIN, ' ', '(', '1', ')'},
+         "\x99_)1(",
+         0},
+        // Hebrew typed into a left-to-right text keeps its own order.
+        {"Hebrew in an English text",
+         0,
+         1,
+         false,
+         {'a', ' ', K_LAYOUT, SHIN, LAMED, ' ', K_LAYOUT, 'c'},
+         "a_\x8C\x99_c",
+         0},
         // The English edition has no right-to-left texts.
         {"English edition: 2024 in order",
          1,
@@ -768,6 +797,37 @@ TEST_F(TextEditorTest, TheLanguageMenuSwitchesAnEmptyText)
     edittext(ed);
     EXPECT_EQ(text(), "a2");
     EXPECT_EQ(lm_lang_hooks.current_editor(), nullptr);
+}
+
+int changes = 0, others = 0;
+int count_change(GetTable*)
+{
+    ++changes;
+    return 0;
+}
+int take_f5(GetTable* t)
+{
+    auto* e = reinterpret_cast<TextEditor*>(t);
+    if (e->key != K_F5)
+        return 0;
+    ++others;
+    return 1;
+}
+
+TEST_F(TextEditorTest, HooksSeeChangesAndOtherKeys)
+{
+    start(1);
+    editor(1, "abc");
+    vcehook4 = count_change;
+    vcehook3 = take_f5;
+    changes = others = 0;
+    fx.keys({'x', RIGHT, BS, K_F5, END, K_F6, ESC});
+    const int bells = lm_bell_count;
+    edittext(ed);
+    EXPECT_EQ(changes, 2);               // typing and deleting, not moving
+    EXPECT_EQ(others, 1);                // F5 went to vcehook3
+    EXPECT_EQ(lm_bell_count - bells, 1); // F6 is no key of the editor
+    EXPECT_EQ(text(), "xbc");
 }
 
 } // namespace
