@@ -1,6 +1,7 @@
 // Script mode: the key reader asks the script whenever it would wait.
 #include "app/script.h"
 
+#include "entry/texteditor.h"
 #include "reports/report_script.h"
 
 #include "textwin/buttonbar.h"
@@ -197,6 +198,28 @@ int save_answer(QString* path)
     end_run("the script ran out while the save dialog waits");
 }
 
+// The text editor's style dialog: "marks" followed by any of bold, italic
+// and underline (none for plain).
+int marks_answer(int ticked, int* chosen)
+{
+    (void)ticked;
+    QString rest;
+    const int line = next_answer("marks", &rest);
+    int styles = 0;
+    for (const QString& w : rest.split(' ', Qt::SkipEmptyParts)) {
+        if (w == "bold")
+            styles |= 1;
+        else if (w == "italic")
+            styles |= 2;
+        else if (w == "underline")
+            styles |= 4;
+        else if (w != "none")
+            fail(line, "marks takes bold, italic, underline or none, not " + w);
+    }
+    *chosen = styles;
+    return 1;
+}
+
 int preview_action(int* number)
 {
     if (!active)
@@ -333,6 +356,8 @@ bool script_source()
         }
         if (d == "printer" || d == "preview")
             fail(line, "no report waits for \"" + d + "\"");
+        if (d == "marks")
+            fail(line, "no style dialog waits for \"marks\"");
         if (d == "save")
             fail(line, "no save dialog waits for \"save\"");
         fail(line, "unknown directive " + d);
@@ -360,6 +385,7 @@ int lm_script_start(const char* path)
     lm_report_script.printer_answer = printer_answer;
     lm_report_script.preview_action = preview_action;
     lm_report_script.save_answer = save_answer;
+    lm_textmark_answer = marks_answer;
     return 0;
 }
 

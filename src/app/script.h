@@ -29,6 +29,8 @@
 //   cancel               cancel the PDF's save dialog (as the file dialog's)
 //   pages FILE           every later report writes its prepared pages as
 //                        text to FILE (one line per report line)
+//   marks STYLES         answer the text editor's style dialog: any of bold,
+//                        italic and underline, or none
 // Running out while the program waits for a key, or a directive that cannot
 // be carried out, ends the program with exit code 3 and a snapshot on
 // standard error.
