@@ -129,11 +129,17 @@ extern GetHook vcehook1, vcehook2, vcehook3, vcehook4;
 int textkeyhook(GetTable* ed);
 // The editor being run by edittext (null when none).
 TextEditor* lm_current_editor();
-// The maximum text length of every editor (0: rows x widthChars).
+// The maximum text length of every editor (0: rows x widthChars); a caller
+// that sets it puts it back.
 void lm_texteditor_maxlength(int length);
 // Answers the style dialog without showing it (tests, scripts): called with
 // the styles ticked at the start, sets *chosen to those ticked at the close.
 extern int (*lm_textmark_answer)(int ticked, int* chosen);
 // Installs the editor's hooks into the field, grid and language layers (the
-// entry layer's start and resets call it).
+// entry layer's start and resets call it). vctextblockload places a field's
+// editor on the field's grid cell with the field's width as its rows (the
+// editor's own rows when the width is not given) unless it already stands
+// there, loads the variable (the same text keeps the editor's styles), and
+// makes the field's buffer the editor's text: storegets copies it, with its
+// 127 and a NUL, into the variable, which must hold capacity + 2 bytes.
 void lm_texteditor_install();
