@@ -799,6 +799,55 @@ TEST_F(TextEditorTest, TheLanguageMenuSwitchesAnEmptyText)
     EXPECT_EQ(lm_lang_hooks.current_editor(), nullptr);
 }
 
+TEST_F(TextEditorTest, AJumpStopsAtAnEmptyTextBlockOnlyWhenAsked)
+{
+    const struct {
+        const char* text;
+        bool hook;
+        int stoppedAt; // field index the jump ended on
+    } cases[] = {{"", true, 1}, {"", false, 2}, {"abc", true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.hook ? " hook" : ""));
+        start(1);
+        TextEditor* e = newtexteditor(40, 0, 1);
+        ASSERT_NE(e, nullptr);
+        char first[8] = "    ", last[8] = "    ", var[64];
+        std::snprintf(var, sizeof var, "%s\x7F", c.text);
+        ASSERT_EQ(addget(fx.table, -1, 12, 2, first, "xxxx", nullptr, nullptr, nullptr, VC_DEFAULT,
+                         VC_DEFAULT, -1, GF_TEXT, nullptr, nullptr, nullptr),
+                  0);
+        ASSERT_EQ(addgridget(grid, fx.table, -1, 1, 0, var, reinterpret_cast<const char*>(e),
+                             nullptr, nullptr, nullptr, VC_DEFAULT, VC_DEFAULT, 2, 0, nullptr,
+                             nullptr, nullptr),
+                  0);
+        ASSERT_EQ(addget(fx.table, -1, 14, 2, last, "xxxx", nullptr, nullptr, nullptr, VC_DEFAULT,
+                         VC_DEFAULT, -1, GF_TEXT, nullptr, nullptr, nullptr),
+                  0);
+        GetField* fields[3] = {fx.table->first, fx.table->first->next, fx.table->last};
+        vcehook5 = c.hook ? keep_in_text : nullptr;
+        int stopped = -1, step = 0;
+        fx.emptyCalls = 0;
+        fx.onEmpty = [&] {
+            if (++step == 1) {
+                // A click on the last field while the first is read.
+                vcjumpkey(vcjumptarget(fx.table, fields[2]));
+                return true;
+            }
+            for (int i = 0; i < 3; ++i)
+                if (fx.table->current == fields[i])
+                    stopped = i;
+            keyset(ACCEPT);
+            return true;
+        };
+        EXPECT_EQ(readgets(fx.table), ACCEPT);
+        EXPECT_EQ(stopped, c.stoppedAt);
+        fx.onEmpty = nullptr;
+        vcehook5 = nullptr;
+        clrgets(fx.table);
+        freetexteditor(e);
+    }
+}
+
 int changes = 0, others = 0;
 int count_change(GetTable*)
 {
