@@ -3,9 +3,10 @@
 // holds, searched for through lm_search (the loaded records, then the file
 // one record at a time), next to a raw SQLite scan of the same records that
 // looks for the word in each. Goal: within 3x of the raw scan.
-// Usage: bench_search [TENDER]  (default: one generated here with
-// tt_generate, as "tender-tool generate --items 100000 --levels 2" makes it,
-// the last item's description changed).
+// Usage: bench_search [TENDER]  (the tender is generated with tt_generate,
+// as "tender-tool generate --items 100000 --levels 2" makes it, the last
+// item's description changed: in a temporary folder, or at TENDER when no
+// such pair exists yet, where it is kept for the next run).
 #include "entry/reset_state.h"
 #include "raw_scan.h"
 #include "records/list_grid.h"
@@ -20,6 +21,7 @@
 #include "tender_json.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -98,7 +100,7 @@ int main(int argc, char** argv)
     lm_set_edition(1);
     QTemporaryDir dir;
     std::string path = argc > 1 ? argv[1] : dir.path().toStdString() + "/bench";
-    if (argc <= 1 && !make(path))
+    if (!QFile::exists(QString::fromStdString(path + ".lrm")) && !make(path))
         return 1;
     long hits = 0;
     std::vector<double> raws;
@@ -128,29 +130,33 @@ int main(int argc, char** argv)
     mode.searchColumn = 1;
     l.view.currentColumn = 1;
 
-    std::vector<double> runs;
-    long reads = 0;
+    // Both ways: with the screen's quick test of each record, and with
+    // every record read into a node as the list reads it.
     int found = 0;
-    for (int i = 0; i < 5; ++i) {
-        lm_make_key(l.list.setKey, LM_KIND_ITEM, 0, nullptr);
-        l.list.setLength = 2;
-        lm_list_first(LM_BROWSE_CAPACITY, lm_browse_node_size(4), 0);
-        l.view.current = l.list.first;
-        const long nodes = lm_list_nodes_allocated;
-        auto t = Clock::now();
-        found = lm_search(LM_SEARCH_REPEAT, 0);
-        runs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
-        reads = lm_search_reads;
-        if (lm_list_nodes_allocated > nodes + 1)
-            std::printf("nodes grew by %ld\n", lm_list_nodes_allocated - nodes);
-        lm_list_free(&l.list, &l.view);
+    for (int quick = 1; quick >= 0; --quick) {
+        lm_search_quick = quick ? lm_browse_item_quick : nullptr;
+        std::vector<double> runs;
+        long reads = 0;
+        for (int i = 0; i < 5; ++i) {
+            lm_make_key(l.list.setKey, LM_KIND_ITEM, 0, nullptr);
+            l.list.setLength = 2;
+            lm_list_first(LM_BROWSE_CAPACITY, lm_browse_node_size(4), 0);
+            l.view.current = l.list.first;
+            auto t = Clock::now();
+            found = lm_search(LM_SEARCH_REPEAT, 0);
+            runs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+            reads = lm_search_reads;
+            lm_list_free(&l.list, &l.view);
+            if (found != 1)
+                break;
+        }
+        const double ms = median(runs);
+        std::printf("%-50s %9.2f ms   raw scan %7.2f ms   x%6.2f   %s\n",
+                    quick ? "search walking to the last of 100,000 items"
+                          : "  the same reading every record into a node",
+                    ms, raw, ms / raw, quick ? "goal: within x3" : "");
+        std::printf("  found %d, %ld records read into the scratch node\n", found, reads);
     }
-    const double ms = median(runs);
-    std::printf("items found by the raw scan: %ld; by the search: %d (%ld records read from the "
-                "file)\n",
-                hits, found, reads);
-    std::printf("%-44s %9.2f ms   raw scan %7.2f ms   x%6.2f   goal: within x3\n",
-                "search walking to the last of 100,000 items", ms, raw, ms / raw);
     lm_mode = nullptr;
     lm_close_tender();
     return found == 1 && hits == 1 ? 0 : 1;

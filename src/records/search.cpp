@@ -76,6 +76,13 @@ bool text_kind(int kind)
     return kind != LM_COL_INTEGER && kind != LM_COL_REAL;
 }
 
+int skip_record()
+{
+    return lm_search_quick(run.column, run.value, run.rtlColumn ? run.visual.constData() : nullptr)
+               ? 0
+               : 1;
+}
+
 bool value_blank(const char* value, int kind)
 {
     if (!text_kind(kind))
@@ -194,7 +201,8 @@ int lm_search(int key, int setLength)
     ListNode* fromFile = nullptr;
     int stopped = 0;
     if (!found && (lm_list->flags & (LL_MORE_AFTER | LL_MORE_BEFORE)))
-        fromFile = Look_In_File(match_node, &stopped);
+        fromFile = Look_In_File(
+            match_node, lm_search_quick && text_kind(kind) ? skip_record : nullptr, &stopped);
     if (!found && !fromFile && !stopped)
         for (ListNode* n = lm_list->first; n && !found; n = n->next) {
             if (match_node(n))

@@ -62,11 +62,22 @@ int Get_bitui(char* value, int kind);
 
 // The records of the set that are not loaded (flag LL_MORE_AFTER: from the
 // last loaded node on; LL_MORE_BEFORE: from the set's first record up to the
-// first loaded node), each read into one scratch node and tested with match;
+// first loaded node), each read into one scratch node and tested with match
+// (unless skip, when given, says the store's current record cannot match);
 // Esc pressed meanwhile stops it (*stopped = 1). Returns the scratch node
 // holding the matching record (the caller owns it: lm_list_around takes it),
 // null when none matched. No memory for the node: fatal "Look_In_File".
-ListNode* Look_In_File(int (*match)(ListNode* node), int* stopped);
+ListNode* Look_In_File(int (*match)(ListNode* node), int (*skip)(), int* stopped);
+
+// Optional quick test of the store's current record before the search reads
+// it into a node, for a text value: 0 when its value in `column` cannot
+// match (the record is passed over unread), nonzero when it may. `value` is
+// the value as a left-to-right record is searched, `visual` as a
+// right-to-left one is (null when the column is not right to left). Null:
+// every record is read. A screen sets it while it searches a column whose
+// text it can find in the record as stored; it must never refuse a record
+// that matches.
+extern int (*lm_search_quick)(int column, const char* value, const char* visual);
 
 // ListMode.searchValue holds the text (NUL-terminated, reading order) or the
 // number in its first bytes; its last byte the kind it was typed as (0: no

@@ -12,6 +12,7 @@
 #include <cstring>
 
 long lm_search_reads = 0;
+int (*lm_search_quick)(int column, const char* value, const char* visual) = nullptr;
 
 namespace
 {
@@ -75,7 +76,7 @@ void store_key(unsigned char* out)
 
 } // namespace
 
-ListNode* Look_In_File(int (*match)(ListNode* node), int* stopped)
+ListNode* Look_In_File(int (*match)(ListNode* node), int (*skip)(), int* stopped)
 {
     *stopped = 0;
     if (!lm_list || !lm_desc || !lm_desc->readRecord || !lm_list->first || !lm_curr_desc)
@@ -100,7 +101,7 @@ ListNode* Look_In_File(int (*match)(ListNode* node), int* stopped)
                 break;
             }
             res = lm_next_in_set();
-            if (res == 0 && read_node(scratch) && match(scratch))
+            if (res == 0 && !(skip && skip()) && read_node(scratch) && match(scratch))
                 return scratch;
         }
     }
@@ -117,7 +118,7 @@ ListNode* Look_In_File(int (*match)(ListNode* node), int* stopped)
                 *stopped = 1;
                 break;
             }
-            if (read_node(scratch) && match(scratch))
+            if (!(skip && skip()) && read_node(scratch) && match(scratch))
                 return scratch;
         }
     }

@@ -290,6 +290,40 @@ const short* lm_browse_node_numbers(const ListNode* node)
     return reinterpret_cast<const LmLevelNode*>(node)->n;
 }
 
+int lm_browse_item_quick(int column, const char* value, const char* visual)
+{
+    int len = 0;
+    const unsigned char* r = current_record(&len);
+    if (column != 1 || len <= LM_ITEM_DESCRIPTION || r[0] != LM_KIND_ITEM)
+        return 1;
+    const char* v = r[LM_ITEM_RTL] == 1 && visual ? visual : value;
+    // The description as the row holds it, less where its lines break:
+    // formatting codes left out, every other control byte a blank. Every
+    // run of the value without a blank must occur in it.
+    static unsigned char text[LM_ITEM_RECORD_MAX + 1];
+    int n = 0;
+    for (int i = LM_ITEM_DESCRIPTION; i < len && n < LM_ITEM_RECORD_MAX; ++i) {
+        const unsigned char c = r[i];
+        if (c == 127 || c == 0)
+            break;
+        if (c >= 1 && c <= 7)
+            continue;
+        text[n++] = c < 32 ? ' ' : c;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(v);
+    while (*p) {
+        while (*p && (*p <= ' ' || *p == '*'))
+            ++p;
+        const unsigned char* e = p;
+        while (*e && *e > ' ' && *e != '*')
+            ++e;
+        if (e > p && std::search(text, text + n, p, e) == text + n)
+            return 0;
+        p = e;
+    }
+    return 1;
+}
+
 const ListColumn* lm_browse_view_columns(int level)
 {
     return level == 4 ? item_view : lm_browse_list_mode == 2 ? discount_view : level_view;

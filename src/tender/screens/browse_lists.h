@@ -81,6 +81,10 @@ const short* lm_browse_node_numbers(const ListNode* node);
 const ListColumn* lm_browse_view_columns(int level);
 void (*lm_browse_to_columns(int level))(ListNode*);
 
+// The search's quick test of an item record for the description column
+// (lm_search_quick): 0 when a piece of the value is not in its description.
+int lm_browse_item_quick(int column, const char* value, const char* visual);
+
 // Grid columns of a list of `level` (6 for the items, 2 for levels).
 const LmGridColumn* lm_browse_columns(int level, int* count);
 

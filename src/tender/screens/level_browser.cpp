@@ -547,7 +547,10 @@ int lm_browse_search(int key)
     const int savedColumn = lm_view->currentColumn;
     if (level == 4)
         lm_view->currentColumn = 1;
+    auto* savedQuick = lm_search_quick;
+    lm_search_quick = level == 4 ? lm_browse_item_quick : nullptr;
     const int found = lm_search(key == 357 ? key : 322, setLength);
+    lm_search_quick = savedQuick;
     lm_view->currentColumn = savedColumn;
     lm_mode = savedMode;
     if (!found) {
