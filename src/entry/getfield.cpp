@@ -1,6 +1,7 @@
 // Declaring entry fields: tables, window fields with their controls, deferred
 // fields of the record-line editor, and clearing a table.
 #include "entry/getfield.h"
+#include "entry/texteditor.h"
 
 #include "entry/choicectl.h"
 #include "entry/picture.h"
@@ -26,6 +27,8 @@ void lm_fields_reset()
         vcfree(vcdgt);
     }
     lm_field_state = LmFieldState{};
+    // Text-block fields always load through the text editor.
+    lm_texteditor_install();
 }
 
 namespace

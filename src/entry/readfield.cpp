@@ -32,7 +32,7 @@ int marked_rows(const GetField* f)
 bool stop_on_the_way(GetTable* table, GetField* f)
 {
     if (f->type == GT_TEXTBLOCK)
-        return vcehook5 && isblank(f->buf);
+        return vcehook5 && fieldblank(f); // its buffer is the editor's encoded text
     return f->valid && f->valid(f->buf, table) != 0;
 }
 

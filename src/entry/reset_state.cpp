@@ -7,6 +7,7 @@
 #include "entry/gridfield.h"
 #include "entry/readgets.h"
 #include "entry/symbols.h"
+#include "entry/texteditor.h"
 #include "shell/state.h"
 #include "textwin/activation.h"
 #include "textwin/cellfont.h"
@@ -39,4 +40,6 @@ void lm_reset_state()
     // After the grids' reset, which drops the click hook the read loop installs.
     lm_read_reset();
     lm_set_edition(1);
+    // After the grids' reset, which drops the editor's copy source.
+    lm_texteditor_install();
 }

@@ -58,23 +58,21 @@ struct TextEditor {
     int widthChars;       // line length in characters (for the maximum length)
     TVcCustomGrid* grid;  // the grid control
     int gridCol;          // the grid column
-    int jumpCol;          // column to place the cursor at when the edit starts (0: none)
+    int jumpCol;          // pixel x to place the cursor at when the edit starts (0: none)
     int widthPixels;      // pixel width of a line: the column's width less 2
     LmKbFunc savedFilter; // key filter saved while editing
     char* style;          // the style buffer
     int valid;            // TB_VALID while the state is valid
     TextEditor* next;     // chain of states freed together
     // ---- own additions ----
-    int shownRows;   // rows marked as being edited (0: none)
-    int fresh;       // 1 until the text has been wrapped and shown once
-    int runState;    // mixed-direction run in progress (0: none)
-    int runCount;    // characters in the current run
-    int runCarry;    // a bracket or sign waiting for the run's far end
-    int runStart;    // offset where the current run started
-    int runMode;     // 1: mixed-direction runs on (key 12 toggles)
-    int jumpPixel;   // pixel x for a pending jump (-1: none)
-    int leftPixel;   // horizontal scroll of a one-row editor, in pixels
-    int selectStart; // offset of a keyboard/API selection's first end (-1: none)
+    int shownRows;  // rows marked as being edited (0: none)
+    int fresh;      // 1 until the text has been wrapped and shown once
+    int runState;   // mixed-direction run in progress (0: none)
+    int runCount;   // characters in the current run
+    int runStart;   // offset where the current run started
+    int runMode;    // 1: mixed-direction runs on (key 12 toggles)
+    int topLine;    // the line top points at
+    int savedState; // the grid cells' state before the edit marked them
 };
 
 // The default editing keys (30 slots); every new editor copies them.
@@ -131,3 +129,11 @@ extern GetHook vcehook1, vcehook2, vcehook3, vcehook4;
 int textkeyhook(GetTable* ed);
 // The editor being run by edittext (null when none).
 TextEditor* lm_current_editor();
+// The maximum text length of every editor (0: rows x widthChars).
+void lm_texteditor_maxlength(int length);
+// Answers the style dialog without showing it (tests, scripts): called with
+// the styles ticked at the start, sets *chosen to those ticked at the close.
+extern int (*lm_textmark_answer)(int ticked, int* chosen);
+// Installs the editor's hooks into the field, grid and language layers (the
+// entry layer's start and resets call it).
+void lm_texteditor_install();

@@ -1,6 +1,5 @@
 // Editor states: allocation, the validity checks, loading and reading the
 // text, and placing an editor on a grid column.
-#include "entry/texteditor.h"
 #include "entry/texteditor_impl.h"
 
 #include "shell/state.h"
@@ -68,8 +67,7 @@ TextEditor* newtexteditor(int capacity, int hebrew, int direction)
     ed->reflow = 1;
     ed->fresh = 1;
     ed->runMode = 1;
-    ed->jumpPixel = -1;
-    ed->selectStart = -1;
+    tb_run_clear(ed);
     ed->widthChars = 60;
     ed->rows = 1;
     hebkb(ed->hebrew != 0);
@@ -115,10 +113,8 @@ int lm_textblock_set(TextEditor* ed, const char* text, const char* styles)
     ed->endMark = ed->start + n;
     ed->offset = 0;
     ed->cursor = ed->top = ed->start;
-    ed->line = ed->column = 0;
+    ed->line = ed->column = ed->topLine = 0;
     ed->selection = nullptr;
-    ed->selectStart = -1;
-    ed->leftPixel = 0;
     ed->fresh = 1;
     tb_run_clear(ed);
     return n;

@@ -4,8 +4,10 @@
 #include "records/update.h"
 
 #include "entry/readgets.h"
+#include "entry/texteditor.h"
 #include "platform/utilities.h"
 #include "shell/fatal.h"
+#include "shell/state.h"
 #include "shell/texts.h"
 #include "store/record_store.h"
 #include "textwin/cells.h"
@@ -51,8 +53,23 @@ int abort_key()
     return vckey[KS_ABORT];
 }
 
+// A text block's text (to its 127) and then its styles, from its editor.
+QByteArray block_value(const GetField* f)
+{
+    const auto* ed = reinterpret_cast<const TextEditor*>(f->mask);
+    const int n = ed ? lm_textblock_get(ed, nullptr, 0, nullptr) : -1;
+    if (n < 0)
+        return {};
+    QByteArray v(2 * n + 2, '\0');
+    lm_textblock_get(ed, v.data(), n + 1, v.data() + n + 1);
+    v.chop(1); // the NUL after the styles
+    return v;
+}
+
 QByteArray value_of(const GetField* f)
 {
+    if (f->type == GT_TEXTBLOCK)
+        return block_value(f);
     if (!f->var)
         return {};
     if (f->flags & GF_INTEGER)
@@ -450,8 +467,38 @@ bool var_changed(const GetField* f)
 
 } // namespace
 
+namespace
+{
+
+// A text-block field gets the record's rows from its grid row, the column's
+// pixel width and the record's direction (a right-to-left column only).
+void place_block(GetField* f, const ListNode* node, int row)
+{
+    auto* ed = reinterpret_cast<TextEditor*>(f->mask);
+    TLmBaseGrid* g = lm_view->grid;
+    const int rows = std::clamp(node->rows, 1, std::max(1, g->rowCount_ - row));
+    if (lm_textblock_place(ed, g, f->col, row, rows) != 0)
+        return;
+    if (ed->direction == -1 && node->direction == 1) {
+        ed->direction = 1;
+        ed->hebrew = 0;
+        ed->directionMark = 127;
+    }
+}
+
+} // namespace
+
 int lm_field_changed(GetField* field)
 {
+    if (field && field->type == GT_TEXTBLOCK) {
+        // By text and styles against what the line started with.
+        if (!field->savedText)
+            return 0;
+        int n = 0;
+        while (static_cast<unsigned char>(field->savedText[n]) != 127)
+            ++n;
+        return block_value(field) != QByteArray(field->savedText, 2 * n + 1);
+    }
     if (!field || !field->var || !field->buf)
         return 0;
     if (field->flags & (GF_TEXT | GF_TEXTBLOCK))
@@ -497,9 +544,12 @@ int lm_line_edit(GetTable* table, int* endKey)
         const int column = lm_mode->fieldColumns ? lm_mode->fieldColumns[i] : i;
         if (column == v->currentColumn && fieldcanedit(f))
             table->start = f;
+        if (f->type == GT_TEXTBLOCK && v->grid)
+            place_block(f, node, row);
     }
     LmKbFunc savedFilter = setkbfunc(line_filter);
-    GetHook h1 = vcghook1, h2 = vcghook2, h3 = vcghook3;
+    GetHook h1 = vcghook1, h2 = vcghook2, h3 = vcghook3, e2 = vcehook2;
+    vcehook2 = lm_mode->lineTextHook;
     vcghook1 = lm_mode->lineGetHook1;
     vcghook2 = line_key_hook;
     vcghook3 = line_leave_hook;
@@ -510,9 +560,15 @@ int lm_line_edit(GetTable* table, int* endKey)
         loaded.clear();
         marks.clear();
         for (GetField* f = table->first; f; f = f->next) {
-            if (f->var && (f->flags & (GF_TEXT | GF_INTEGER | GF_REAL)))
+            if (f->type == GT_TEXTBLOCK) {
+                if (vctextblockload)
+                    vctextblockload(f);
+            } else if (f->var && (f->flags & (GF_TEXT | GF_INTEGER | GF_REAL))) {
                 setfieldvalue(f, f->var);
+            }
             loaded[f] = value_of(f);
+            if (f->type == GT_TEXTBLOCK)
+                f->savedText = loaded[f].isEmpty() ? nullptr : loaded[f].data();
         }
         if (lm_mode->lineHook)
             lm_mode->lineHook(node, 2);
@@ -553,6 +609,10 @@ int lm_line_edit(GetTable* table, int* endKey)
     vcghook1 = h1;
     vcghook2 = h2;
     vcghook3 = h3;
+    vcehook2 = e2;
+    for (GetField* f = table->first; f; f = f->next)
+        if (f->type == GT_TEXTBLOCK)
+            f->savedText = nullptr; // it pointed into `loaded`
     setkbfunc(savedFilter);
     lmlget_wderr = savedWderr;
     insmode = 0;

@@ -238,6 +238,9 @@ struct LmGridListHooks {
 struct LmGridState {
     LmGridListHooks list_hooks = {};
     int (*field_click)(TVcCustomGrid* grid, int row, int col) = nullptr;
+    // The text editor's buffer while it edits this grid column (null: none)
+    // and the grid row its first line would stand on.
+    const char* (*editor_text)(TVcCustomGrid* grid, int col, int* firstRow) = nullptr;
     bool drag = false;
     TLmBaseGrid* head_clicked = nullptr;
 };
@@ -251,6 +254,8 @@ inline constexpr LmGridListHooks& lm_grid_list_hooks = lm_grid_state.list_hooks;
 // taken there (a jump to the field, or the cursor placed in the field being
 // read), so that the grid does nothing more with it. Null until set.
 inline constexpr auto& lm_grid_field_click = lm_grid_state.field_click;
+// Copying a text-block selection takes the text being edited from here first.
+inline constexpr auto& lm_grid_editor_text = lm_grid_state.editor_text;
 
 // Global drag flag of the list grids and the grid whose heading was clicked
 // while it was not the active list's grid.

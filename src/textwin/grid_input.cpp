@@ -303,11 +303,15 @@ int vcgridcopy(TVcCustomGrid* g)
     auto* lg = qobject_cast<TLmBaseGrid*>(g);
     int flags = lg && col < static_cast<int>(lg->columns.size()) ? lg->columns[col].flags : 0;
     const bool block = !lg || (flags & (GC_BLOCK_LTR | GC_BLOCK_RTL));
-    if (block && lg && lm_grid_list_hooks.blockText) {
-        int firstRow = 0;
-        const char* text = lm_grid_list_hooks.blockText(lg, col, &firstRow);
+    int firstRow = 0;
+    const char* text =
+        block && lm_grid_editor_text ? lm_grid_editor_text(g, col, &firstRow) : nullptr;
+    if (!text && block && lg && lm_grid_list_hooks.blockText) {
+        text = lm_grid_list_hooks.blockText(lg, col, &firstRow);
         if (!text)
             return -1;
+    }
+    if (text) {
         int topRow = std::min(g->selStartRow, g->selEndRow),
             botRow = std::max(g->selStartRow, g->selEndRow);
         int topPos = g->selStartRow <= g->selEndRow ? g->selStartPos : g->selEndPos;

@@ -345,6 +345,8 @@ TEST_P(GridFields, TextBlockGridClicksJumpOrMoveTheTextEditor)
     static std::vector<int> lines;
     lines.clear();
     vctextblockclick = [](GetField*, int line, int) { lines.push_back(line); };
+    // The block's state below is a stand-in, not a text editor's.
+    vctextblockload = nullptr;
     const int widths[] = {20};
     auto* g =
         new TVcBaseGrid(form, 0, 1.0f, -1, nullptr, 1, nullptr, widths, 1, 5, 1, 0, 8, fx.wno);
