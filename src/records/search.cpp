@@ -35,13 +35,14 @@ struct Prepared {
 };
 Prepared run;
 
-// A value in reading order as a right-to-left record holds it: each part
-// between "*" in visual order, the parts from the last to the first.
-QByteArray visual_parts(const char* value)
+// A value in reading order as a right-to-left record's text block holds it:
+// each part between "*" in visual order and then from the right, as the
+// block's lines are.
+QByteArray rtl_parts(const char* value)
 {
     const QList<QByteArray> parts = QByteArray(value).split('*');
     QByteArray out;
-    for (int i = static_cast<int>(parts.size()) - 1; i >= 0; --i) {
+    for (int i = 0; i < static_cast<int>(parts.size()); ++i) {
         const QByteArray& part = parts[i];
         QByteArray v;
         if (!part.isEmpty()) {
@@ -53,8 +54,9 @@ QByteArray visual_parts(const char* value)
                 v.prepend(' ');
             while (v.size() < part.size() && part.startsWith(' ') && !v.endsWith(' '))
                 v.append(' ');
+            std::reverse(v.begin(), v.end());
         }
-        if (!out.isEmpty() || i != static_cast<int>(parts.size()) - 1)
+        if (i > 0)
             out.append('*');
         out.append(v);
     }
@@ -67,7 +69,7 @@ int match_node(ListNode* node)
     cell = LmSearchCell{nullptr, -1, 0, 0.0};
     lm_mode->toColumns(node);
     if (run.rtlColumn && node->direction != 1)
-        return lm_match_rtl_block(&cell, run.visual.constData());
+        return lm_match(&cell, run.kind, run.visual.constData());
     return lm_match(&cell, run.kind, run.value);
 }
 
@@ -171,6 +173,12 @@ int lm_search(int key, int setLength)
             return 0;
         }
         typed[KIND_AT - 1] = 0;
+        if (value_blank(typed, kind)) {
+            // A text block may come back empty: nothing to look for.
+            restore();
+            show_current();
+            return 0;
+        }
         std::memcpy(value, typed, sizeof typed);
         value[KIND_AT] = static_cast<char>(kind);
         lm_mode->searchColumn = column;
@@ -191,7 +199,7 @@ int lm_search(int key, int setLength)
         while (*run.value == '*')
             ++run.value;
         if (run.rtlColumn)
-            run.visual = visual_parts(run.value);
+            run.visual = rtl_parts(run.value);
     }
     ListNode* old = v->current;
     ListNode* found = nullptr;

@@ -5,7 +5,9 @@
 #pragma once
 #include "records/update.h"
 
-// Column kinds, as the view's column table (and the grid) flag them.
+// Column kinds, as the view's column table (and the grid) flag them. A
+// right-to-left text block holds each line from the right (its first byte
+// is the rightmost character), as the grids show and the editor keeps it.
 enum : int {
     LM_COL_INTEGER = 0x02,
     LM_COL_REAL = 0x04,
@@ -49,12 +51,6 @@ int lm_search_kind(int flags);
 // (or the cell's length); its match positions are recorded.
 int lm_match(const LmSearchCell* cell, int kind, const char* value);
 
-// As lm_match for a text block of a right-to-left record held in visual
-// order: its lines are read from the last to the first, so that a value
-// prepared in visual order (its parts reversed) finds words that run over
-// a line end.
-int lm_match_rtl_block(const LmSearchCell* cell, const char* value);
-
 // Asks for a search value of this kind in a small window; the previous
 // value is shown and the new one stored back into value (80 bytes). 1 when
 // the user pressed Esc (value unchanged), 0 otherwise.
@@ -73,7 +69,9 @@ ListNode* Look_In_File(int (*match)(ListNode* node), int (*skip)(), int* stopped
 // it into a node, for a text value: 0 when its value in `column` cannot
 // match (the record is passed over unread), nonzero when it may. `value` is
 // the value as a left-to-right record is searched, `visual` as a
-// right-to-left one is (null when the column is not right to left). Null:
+// right-to-left one is: each part between "*" in visual order from the right,
+// as a right-to-left text block holds its lines (null when the column is not
+// right to left). Null:
 // every record is read. A screen sets it while it searches a column whose
 // text it can find in the record as stored; it must never refuse a record
 // that matches.

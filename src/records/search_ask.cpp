@@ -3,6 +3,7 @@
 #include "records/search.h"
 
 #include "entry/readgets.h"
+#include "entry/texteditor.h"
 #include "shell/codepage.h"
 #include "shell/fatal.h"
 #include "shell/state.h"
@@ -88,12 +89,71 @@ void from_field(const char* field, char* reading, int size)
     std::snprintf(reading, static_cast<std::size_t>(size), "%s", dos.c_str());
 }
 
+bool block_kind(int kind)
+{
+    return kind == LM_COL_BLOCK_LTR || kind == LM_COL_BLOCK_RTL;
+}
+
+// The value as the text-block field holds it: in the field's order, blanks
+// as 8, ended by 127.
+void to_block(const char* reading, int kind, char* block, int size)
+{
+    char shown[TEXT_WIDTH * 3 + 1];
+    if (kind == LM_COL_BLOCK_RTL) {
+        char field[TEXT_WIDTH + 1];
+        to_field(reading, field, TEXT_WIDTH);
+        // A right-to-left text block holds its line from the right.
+        QByteArray v = QByteArray(field).trimmed();
+        std::reverse(v.begin(), v.end());
+        std::snprintf(shown, sizeof shown, "%s", v.constData());
+    } else {
+        std::snprintf(shown, sizeof shown, "%.20s", reading);
+    }
+    int n = 0;
+    for (const char* c = shown; *c && n < size - 2; ++c)
+        block[n++] = *c == ' ' ? 8 : *c;
+    block[n++] = 127;
+    block[n] = 0;
+}
+
+// The text-block field's text back as a plain value in reading order.
+void from_block(const char* block, int kind, char* value, int size)
+{
+    char plain[TEXT_WIDTH * 3 + 1];
+    int n = 0;
+    for (const char* c = block;
+         *c && static_cast<unsigned char>(*c) != 127 && n < static_cast<int>(sizeof plain) - 1; ++c)
+        plain[n++] = static_cast<unsigned char>(*c) < 32 ? ' ' : *c;
+    plain[n] = 0;
+    if (kind == LM_COL_BLOCK_RTL) {
+        std::reverse(plain, plain + n);
+        from_field(plain, value, size);
+    } else {
+        const QByteArray t = QByteArray(plain).trimmed();
+        std::snprintf(value, static_cast<std::size_t>(size), "%s", t.constData());
+    }
+}
+
+// The first character typed replaces the value shown, as in a text field.
+bool typedYet = false;
+int clear_on_first_key(GetTable* arg)
+{
+    auto* ed = reinterpret_cast<TextEditor*>(arg);
+    if (!typedYet && ed->key >= ' ' && ed->key < 256 && ed->key != 127) {
+        lm_textblock_set(ed, "", nullptr);
+        ed->fresh = 0;
+    }
+    if (ed->key >= ' ' && ed->key < 256)
+        typedYet = true;
+    return textkeyhook(arg);
+}
+
 } // namespace
 
 int Get_bitui(char* value, int kind)
 {
-    GetHook h1 = vcghook1, h2 = vcghook2, h3 = vcghook3;
-    vcghook1 = vcghook2 = vcghook3 = nullptr;
+    GetHook h1 = vcghook1, h2 = vcghook2, h3 = vcghook3, e2 = vcehook2;
+    vcghook1 = vcghook2 = vcghook3 = vcehook2 = nullptr;
     const int savedAbort = vckey[KS_ABORT];
     vckey[KS_ABORT] = K_ESC;
     LmKbFunc savedFilter = setkbfunc(nullptr);
@@ -111,6 +171,9 @@ int Get_bitui(char* value, int kind)
     std::int32_t integer = 0;
     double real = 0;
     char text[TEXT_WIDTH + 1];
+    char block[TEXT_WIDTH * 3 + 2];
+    TVcBaseGrid* grid = nullptr;
+    TextEditor* editor = nullptr;
     const int level = userlevel;
     userlevel = 0;
     if (kind == LM_COL_REAL || kind == LM_COL_INTEGER) {
@@ -125,6 +188,22 @@ int Get_bitui(char* value, int kind)
                    VC_DEFAULT, 0, GF_INTEGER | GF_CLEARFIRST | ASK_LEVEL, nullptr, nullptr,
                    nullptr);
         }
+    } else if (block_kind(kind) && winfo[wno].form) {
+        // A one-line text block in a grid of one cell, edited by the text
+        // editor.
+        const int widths[] = {TEXT_WIDTH};
+        grid = new TVcBaseGrid(winfo[wno].form, 0, 1.0f, -1, nullptr, 0, nullptr, widths, 1, 1, 1,
+                               0, 0, wno);
+        vcgridshow(grid);
+        const int rtl = kind == LM_COL_BLOCK_RTL;
+        editor = newtexteditor(TEXT_WIDTH, rtl, rtl ? -1 : 1);
+        if (!editor)
+            lm_fatal(lm_place("LM/Lmitur", 484, "Get_bitui"), 1, 0);
+        to_block(value, kind, block, sizeof block);
+        addgridget(grid, table, wno, 0, 0, block, reinterpret_cast<const char*>(editor), nullptr,
+                   nullptr, "2", VC_DEFAULT, VC_DEFAULT, 1, ASK_LEVEL, nullptr, nullptr, nullptr);
+        typedYet = false;
+        vcehook2 = clear_on_first_key;
     } else {
         // The value is kept in reading order; a right-to-left field shows
         // and edits it in visual order.
@@ -150,6 +229,8 @@ int Get_bitui(char* value, int kind)
             std::memcpy(value, &real, sizeof real);
         } else if (kind == LM_COL_INTEGER) {
             std::memcpy(value, &integer, sizeof integer);
+        } else if (editor) {
+            from_block(block, kind, value, TEXT_WIDTH * 3 + 1);
         } else if (rtl_text(kind)) {
             from_field(text, value, TEXT_WIDTH * 3 + 1);
         } else {
@@ -160,6 +241,9 @@ int Get_bitui(char* value, int kind)
     }
     clrgets(table);
     vcfree(table);
+    if (editor)
+        freetexteditor(editor);
+    delete grid;
     wclose(wno);
     if (savedWindow > 0 && wisopen(savedWindow))
         wselect(savedWindow);
@@ -170,5 +254,6 @@ int Get_bitui(char* value, int kind)
     vcghook1 = h1;
     vcghook2 = h2;
     vcghook3 = h3;
+    vcehook2 = e2;
     return escaped ? 1 : 0;
 }

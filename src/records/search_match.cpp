@@ -15,8 +15,6 @@ int lm_match_count = 0;
 namespace
 {
 
-enum : int { BLOCK_MAX = 4096, LINES_MAX = 512 };
-
 inline unsigned char blank_read(unsigned char c)
 {
     return c < 32 || c == 127 ? ' ' : c;
@@ -172,50 +170,5 @@ int lm_match(const LmSearchCell* cell, int kind, const char* value)
                 }
             }
         });
-    return 1;
-}
-
-int lm_match_rtl_block(const LmSearchCell* cell, const char* value)
-{
-    if (!cell || !value)
-        return 0;
-    const int len = cell_length(cell, true);
-    const auto* text = reinterpret_cast<const unsigned char*>(cell->text);
-    // The lines one after the other from the last, each ending in a line
-    // end, with where each began in the block.
-    unsigned char buf[BLOCK_MAX];
-    int starts[LINES_MAX], lineAt[LINES_MAX];
-    int lines = 0, at = 0;
-    int lineStart[LINES_MAX], lineLen[LINES_MAX];
-    for (int i = 0; i <= len && lines < LINES_MAX;) {
-        int j = i;
-        while (j < len && !line_end(text[j]) && text[j] != 127)
-            ++j;
-        lineStart[lines] = i;
-        lineLen[lines] = j - i;
-        ++lines;
-        if (j >= len || text[j] == 127)
-            break;
-        i = j + 1;
-    }
-    for (int l = lines - 1; l >= 0 && at < BLOCK_MAX - 1; --l) {
-        const int n = lineLen[l] < BLOCK_MAX - 1 - at ? lineLen[l] : BLOCK_MAX - 1 - at;
-        starts[lines - 1 - l] = at;
-        lineAt[lines - 1 - l] = l;
-        std::memcpy(buf + at, text + lineStart[l], static_cast<std::size_t>(n));
-        at += n;
-        buf[at++] = l > 0 ? 16 : ' ';
-    }
-    Found found[LM_MATCH_POSITIONS];
-    int count = 0;
-    if (!match_parts(buf, at, value, true, found, LM_MATCH_POSITIONS, &count))
-        return 0;
-    record_places(buf, found, count, [&](int pos, int* line, int* column) {
-        int k = 0;
-        while (k + 1 < lines && starts[k + 1] <= pos)
-            ++k;
-        *line = lineAt[k];
-        *column = pos - starts[k];
-    });
     return 1;
 }

@@ -114,27 +114,6 @@ TEST(SearchMatch, BlockPositionsPerLine)
     EXPECT_EQ(lm_match_positions[2].length, 3);
 }
 
-// A right-to-left record holds its lines in visual order: the value, turned
-// into that order, is found over a line end when the lines are read from
-// the last one.
-TEST(SearchMatch, RightToLeftBlockReadFromItsLastLine)
-{
-    // Reading order "abc def": line 0 shows "cba", line 1 "fed".
-    LmSearchCell cell = text_cell("cba\x10"
-                                  "fed\x7f");
-    ASSERT_EQ(lm_match_rtl_block(&cell, "ed cb"), 1);
-    ASSERT_EQ(lm_match_count, 2);
-    EXPECT_EQ(lm_match_positions[0].line, 1);
-    EXPECT_EQ(lm_match_positions[0].column, 1);
-    EXPECT_EQ(lm_match_positions[0].length, 2);
-    EXPECT_EQ(lm_match_positions[1].line, 0);
-    EXPECT_EQ(lm_match_positions[1].column, 0);
-    EXPECT_EQ(lm_match_positions[1].length, 2);
-    EXPECT_EQ(lm_match_rtl_block(&cell, "cb ed"), 0);
-    EXPECT_EQ(lm_match_rtl_block(&cell, "fed*cba"), 1);
-    EXPECT_EQ(lm_match_rtl_block(&cell, "cba*fed"), 0);
-}
-
 // The items of a generated tender in a list of at most 20 loaded records;
 // the column searched holds "Item N" unless a test gives a record another
 // description.
@@ -347,6 +326,21 @@ TEST_F(SearchTest, ValueForAnotherColumnIsAskedAgain)
     EXPECT_FALSE(updtest::messages.empty()) << "the question was shown";
 }
 
+TEST_F(SearchTest, TextBlockQuestionReplacesTheLastValueAndKeepsItsBlanks)
+{
+    make(15);
+    if (IsSkipped())
+        return;
+    descriptions[6] = "wall one";
+    descriptions[9] = "wall two";
+    remember("wall one");
+    updtest::script = typed("wall two");
+    updtest::script.push_back(K_ENTER);
+    EXPECT_EQ(lm_search(LM_SEARCH_NEW, 0), 1);
+    EXPECT_STREQ(mode.searchValue, "wall two");
+    EXPECT_EQ(number(view.current), 10);
+}
+
 TEST_F(SearchTest, RealColumnTypedAsANumber)
 {
     make(15);
@@ -366,8 +360,9 @@ TEST_F(SearchTest, RightToLeftRecordFoundByItsReadingOrder)
         return;
     columns[1].flags = GC_BLOCK_RTL;
     hebrewOrdinal = 69;
-    // Stored in visual order: reading order is alef bet gimel, blank, dalet he.
-    descriptions[69] = "\x84\x83\x08\x82\x81\x80";
+    // Reading order alef bet gimel, blank, dalet over two lines, held from
+    // the right as a right-to-left text block.
+    descriptions[69] = "\x80\x81\x82\x10\x83\x84";
     // A record held left to right is compared with the value as typed.
     descriptions[30] = "\x81\x82\x08\x83";
     remember("\x81\x82 \x83");

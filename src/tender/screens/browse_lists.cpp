@@ -206,10 +206,12 @@ const ListColumn item_view[] = {{0, GC_STRING1}, {12, GC_BLOCK_RTL}, {44, GC_STR
 // ended by 127.
 char block[LM_ITEM_TEXT_MAX + LM_ITEM_LINES_MAX + 2];
 
-int encode_line(const char* from, int len, int at)
+// A right-to-left line goes from the right, as the grids and the editor hold
+// a right-to-left text block (the cell shows it in visual order).
+int encode_line(const char* from, int len, int at, bool rtl)
 {
     for (int i = 0; i < len && at < static_cast<int>(sizeof block) - 2; ++i) {
-        const char c = from[i];
+        const char c = from[rtl ? len - 1 - i : i];
         block[at++] = c == ' ' ? 8 : c;
     }
     return at;
@@ -227,7 +229,7 @@ void item_to_columns(ListNode* node)
             std::clamp(static_cast<int>(row.line_start[i]), 0, static_cast<int>(LM_ITEM_TEXT_MAX));
         const int len = std::clamp(static_cast<int>(row.line_len[i]), 0,
                                    static_cast<int>(LM_ITEM_TEXT_MAX) - start);
-        at = encode_line(row.text + start, len, at);
+        at = encode_line(row.text + start, len, at, row.rtl != 0);
     }
     block[at++] = 127;
     block[at] = 0;
@@ -243,7 +245,8 @@ void item_to_columns(ListNode* node)
 void level_to_columns(ListNode* node)
 {
     const auto* l = reinterpret_cast<const LmLevelNode*>(node);
-    int at = encode_line(l->title, static_cast<int>(strnlen(l->title, sizeof l->title)), 0);
+    int at =
+        encode_line(l->title, static_cast<int>(strnlen(l->title, sizeof l->title)), 0, l->rtl != 0);
     block[at++] = 127;
     block[at] = 0;
     LmSearchCell* c = lm_search_cells;
@@ -296,7 +299,8 @@ int lm_browse_item_quick(int column, const char* value, const char* visual)
     const unsigned char* r = current_record(&len);
     if (column != 1 || len <= LM_ITEM_DESCRIPTION || r[0] != LM_KIND_ITEM)
         return 1;
-    const char* v = r[LM_ITEM_RTL] == 1 && visual ? visual : value;
+    const bool rtl = r[LM_ITEM_RTL] == 1 && visual;
+    const char* v = rtl ? visual : value;
     // The description as the row holds it, less where its lines break:
     // formatting codes left out, every other control byte a blank. Every
     // run of the value without a blank must occur in it.
@@ -317,7 +321,11 @@ int lm_browse_item_quick(int column, const char* value, const char* visual)
         const unsigned char* e = p;
         while (*e && *e > ' ' && *e != '*')
             ++e;
-        if (e > p && std::search(text, text + n, p, e) == text + n)
+        // The record holds a right-to-left line in visual order, the value
+        // stands from the right.
+        if (e > p && (rtl ? std::search(text, text + n, std::reverse_iterator(e),
+                                        std::reverse_iterator(p)) == text + n
+                          : std::search(text, text + n, p, e) == text + n))
             return 0;
         p = e;
     }
