@@ -4,6 +4,10 @@
 #include "update_fixture.h"
 
 #include "records/search.h"
+#include "textwin/clipboard.h"
+
+#include <QClipboard>
+#include <QMimeData>
 
 #include <cstring>
 #include <map>
@@ -371,6 +375,47 @@ TEST_F(SearchTest, RightToLeftRecordFoundByItsReadingOrder)
     EXPECT_EQ(number(view.current), 31);
     EXPECT_EQ(lm_search(LM_SEARCH_REPEAT, 0), 1);
     EXPECT_EQ(number(view.current), 70);
+}
+
+// The grid copies a selection over the lines of a text-block column from
+// the current record's text as the mode's record-to-columns callback gives
+// it, line ends included.
+TEST_F(SearchTest, CopyOverTheLinesOfATextBlockColumn)
+{
+    make(15);
+    if (IsSkipped())
+        return;
+    static const LmGridColumn gridColumns[] = {{0, 9, 10, GC_STRING1, 0, nullptr, nullptr},
+                                               {10, 39, 30, GC_BLOCK_LTR, 0, nullptr, nullptr},
+                                               {40, 49, 10, GC_REAL, 0, nullptr, nullptr}};
+    TLmGrid g(winfo[wno].form, 0, 1, 1, nullptr, 0, 1, gridColumns, nullptr, 11, 3, 70, 1, wno);
+    view.grid = &g;
+    ListContext ctx{0, &list, &view, &d, nullptr, nullptr};
+    lmsetlist(&ctx, 0);
+    lm_mode = &mode;
+    descriptions[0] = "first line\x10second line\x10third";
+    g.setCellDirection(1, 1, GD_LTR);
+    g.selCol = 1;
+    g.selStartRow = 1;
+    g.selStartPos = 6;
+    g.selEndRow = 3;
+    g.selEndPos = 3;
+    ASSERT_EQ(vcgridcopy(&g), 0);
+    const QMimeData* m = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->data(lm_clipboard_mime(lm_clipboard_format("LM_TEXT"))),
+              QByteArray("Eline\x10second line\x10thi\0", 22));
+    // A text column is not a text block: the cell's own text is copied.
+    g.setCell(2, 0, "C00002");
+    g.selCol = 0;
+    g.selStartRow = g.selEndRow = 2;
+    g.selStartPos = 1;
+    g.selEndPos = 4;
+    ASSERT_EQ(vcgridcopy(&g), 0);
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data(
+                  lm_clipboard_mime(lm_clipboard_format("LM_STRING"))),
+              QByteArray("000\0", 4));
+    view.grid = nullptr;
 }
 
 } // namespace
