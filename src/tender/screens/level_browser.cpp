@@ -541,11 +541,13 @@ int lm_browse_search(int key)
         l.searchLength = setLength;
     l.search.wno = l.search.msgWno = B->wno;
     ListMode* savedMode = lm_mode;
+    // A list whose one column is being edited (prices, discounts), and the
+    // item list, which has no column movement, search their descriptions
+    // and titles: their current column is only where the field is.
+    const bool edited = lm_mode != &l.search;
     lm_mode = &l.search;
-    // The item list has no column movement and edits its price column: its
-    // searches look at the descriptions.
     const int savedColumn = lm_view->currentColumn;
-    if (level == 4)
+    if (level == 4 || edited)
         lm_view->currentColumn = 1;
     auto* savedQuick = lm_search_quick;
     lm_search_quick = level == 4 ? lm_browse_item_quick : nullptr;
