@@ -190,6 +190,60 @@ TEST(SearchEndToEnd, SearchButtonDoesWhatF8Does)
     }
 }
 
+// Two sections of 70 items; the 65th of the second holds "Steel door frames".
+QJsonObject two_section_source()
+{
+    QJsonArray items;
+    for (int section : {1, 2})
+        for (int i = 1; i <= 70; ++i) {
+            QString d = QString("Item %1 of section %2").arg(i).arg(section);
+            if (section == 2 && i == 65)
+                d = "Steel door frames";
+            items.append(QJsonObject{{"key", QJsonArray{0, 1, section, 0, i, 0}},
+                                     {"quantity", i},
+                                     {"unit", 5},
+                                     {"description", d}});
+        }
+    QJsonObject src = search_source();
+    src.insert(
+        "levels",
+        QJsonArray{QJsonObject{{"kind", "M"}, {"key", QJsonArray{0, 1}}, {"title", "Works"}},
+                   QJsonObject{{"kind", "R"}, {"key", QJsonArray{0, 1, 1}}, {"title", "Walls"}},
+                   QJsonObject{{"kind", "R"}, {"key", QJsonArray{0, 1, 2}}, {"title", "Doors"}}});
+    src.insert("items", items);
+    return src;
+}
+
+// F8 looks under the whole chapter and takes the list to the section of the
+// item found, the lists above following; Shift+F8 keeps to the section.
+TEST(SearchEndToEnd, F8CrossesIntoAnotherSectionShiftF8DoesNot)
+{
+    QString dir = new_dir();
+    QString t = make_tender(dir, two_section_source());
+    Outcome r = run(false, dir,
+                    "open " + t +
+                        "\n"
+                        "keys Shift+F8 \"Steel\" Enter\n"
+                        "snapshot section.txt\n"
+                        "keys Enter\n"
+                        "keys F8 \"Steel\" Enter\n"
+                        "snapshot chapter.txt\n"
+                        "keys Esc\n"
+                        "snapshot sections.txt\n"
+                        "keys Shift+Esc\n"
+                        "keys Enter\n");
+    ASSERT_EQ(r.code, 0) << show(r);
+    const QString section = r.file("section.txt");
+    EXPECT_TRUE(
+        section.contains(apptest::catalogue_text(false, 4009).replace("\\s", " ") + "Steel"))
+        << section.toStdString();
+    const QString chapter = r.file("chapter.txt");
+    EXPECT_TRUE(chapter.contains("0102065  Steel door frames")) << chapter.toStdString();
+    EXPECT_TRUE(chapter.contains("\n0102 | Doors\n")) << "the section above follows";
+    EXPECT_FALSE(chapter.contains("\n0101 | Walls\n"));
+    EXPECT_TRUE(r.file("sections.txt").contains("0102 | Doors"));
+}
+
 } // namespace
 
 #endif
