@@ -520,6 +520,8 @@ int lm_vk_from_qt(int k, bool keypad)
         return 0x39;
     case Qt::Key_ParenRight:
         return 0x30;
+    case Qt::Key_Asterisk:
+        return 0x38;
     default:
         return 0;
     }
@@ -588,7 +590,19 @@ int lm_record_key_event(const QKeyEvent* event, int* vk_out, int* shift_out)
         typed = text[0].unicode();
     if (vk == 0 && typed == 0)
         return -1;
-    lm_record_key(vk ? vk : static_cast<int>(typed), shift, typed);
+    if (vk == 0) {
+        // A character of a key the table does not name: its layout key, or
+        // one that no table holds. Never the character's own code, which
+        // would read as a navigation key ("(" as Down, "*" as Print).
+        int layoutShift = 0;
+        bool hebrew = false;
+        vk = lm_layout_key_for(typed, &layoutShift, &hebrew);
+        if (vk)
+            shift = (shift & ~SS_SHIFT) | (layoutShift & SS_SHIFT);
+        else
+            vk = 0xE5;
+    }
+    lm_record_key(vk, shift, typed);
     if (vk_out)
         *vk_out = vk;
     if (shift_out)

@@ -6,6 +6,7 @@
 #include "textwin/wdoform.h"
 #include "textwin/window.h"
 
+#include <QKeyEvent>
 #include <QTimer>
 #include <deque>
 #include <gtest/gtest.h>
@@ -210,6 +211,42 @@ TEST_F(Reader, TypedCharactersComeOutAsTyped)
     });
     EXPECT_EQ(getone(), 0x80 + (0x05E9 - 0x05D0)); // shin, whatever the layout
     EXPECT_EQ(getone(), '$');
+}
+
+// Shifted symbols as the toolkit delivers them, by their own key and by a
+// key it does not name (another layout): each reads as the character,
+// never as the navigation key that shares its code ("(" is Down's 0x28).
+TEST_F(Reader, ShiftedSymbolsReadAsTheirCharacter)
+{
+    hebkb(false);
+    struct Case {
+        int qt;
+        const char* text;
+    };
+    static std::deque<Case> events;
+    const Case cases[] = {
+        {Qt::Key_Asterisk, "*"}, {Qt::Key_ParenLeft, "("}, {Qt::Key_ParenRight, ")"},
+        {Qt::Key_Exclam, "!"},   {Qt::Key_QuoteDbl, "\""}, {Qt::Key_NumberSign, "#"},
+        {Qt::Key_Dollar, "$"},   {Qt::Key_Percent, "%"},   {Qt::Key_Ampersand, "&"},
+        {Qt::Key_unknown, "*"},  {Qt::Key_unknown, "("},   {Qt::Key_unknown, "%"},
+        {Qt::Key_unknown, "'"},  {Qt::Key_unknown, "+"},
+    };
+    for (const Case& c : cases)
+        events.push_back(c);
+    lm_set_key_source([]() {
+        if (events.empty()) {
+            lm_record_key(0x1B, 0); // a lost key reads as the next one: Esc
+            return true;
+        }
+        QKeyEvent e(QEvent::KeyPress, events.front().qt, Qt::ShiftModifier,
+                    QString::fromLatin1(events.front().text));
+        EXPECT_EQ(lm_record_key_event(&e), 0);
+        events.pop_front();
+        return true;
+    });
+    for (const Case& c : cases)
+        EXPECT_EQ(getone(), static_cast<unsigned char>(c.text[0]))
+            << "key 0x" << std::hex << c.qt << " typing " << c.text;
 }
 
 TEST(KeyNav, ModesRewriteTheSlots)
