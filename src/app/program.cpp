@@ -2,6 +2,7 @@
 #include "app/program.h"
 
 #include "app/lm_main.h"
+#include "app/opening.h"
 #include "app/script.h"
 
 #include <QApplication>
@@ -31,6 +32,26 @@ void quiet_platform_notes(QtMsgType type, const QMessageLogContext& context, con
 }
 
 } // namespace
+
+LmStartKind lm_start_argument(const QString& arg, QString* path)
+{
+    path->clear();
+    if (arg.isEmpty())
+        return LM_START_NONE;
+    QFileInfo given(arg);
+    if (given.isDir()) {
+        *path = arg;
+        return LM_START_FOLDER;
+    }
+    // The argument may come from a file manager or a link: only the real,
+    // regular file counts, never what a name or a link pretends to be.
+    const QString real = given.canonicalFilePath();
+    if (real.isEmpty() || !QFileInfo(real).isFile() ||
+        !real.endsWith(QLatin1String(".lrm"), Qt::CaseInsensitive))
+        return LM_START_BAD;
+    *path = real;
+    return LM_START_TENDER;
+}
 
 int lm_program(int argc, char** argv, int edition)
 {
@@ -73,9 +94,24 @@ int lm_program(int argc, char** argv, int edition)
         if (lm_script_start(path.constData()) != 0)
             return 2;
     }
-    // The working folder: a missing one leaves the current folder as it is.
-    if (folder && *folder)
-        QDir::setCurrent(QString::fromLocal8Bit(folder));
+    // A folder is the working folder (a missing one leaves the current folder
+    // as it is); a tender opens at once and its folder becomes the working
+    // folder; anything else is refused before the opening screen.
+    QString start;
+    switch (lm_start_argument(folder ? QString::fromLocal8Bit(folder) : QString(), &start)) {
+    case LM_START_NONE:
+        break;
+    case LM_START_FOLDER:
+        QDir::setCurrent(start);
+        break;
+    case LM_START_TENDER:
+        QDir::setCurrent(QFileInfo(start).absolutePath());
+        lm_opening_direct(start);
+        break;
+    case LM_START_BAD:
+        lm_opening_direct(QString());
+        break;
+    }
     try {
         lm_main(argc, argv, edition);
     } catch (const std::exception& e) {
