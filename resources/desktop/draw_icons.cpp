@@ -44,6 +44,8 @@ void draw_tag(QPainter& p, const QPointF& c, double s)
     p.setPen(QPen(QColor(120, 60, 0), std::max(1.0, s / 10)));
     p.setBrush(QColor(245, 180, 60));
     p.drawPath(tag);
+    if (s < 6)
+        return; // at 16 pixels the hole and the mark are only a smudge
     p.setBrush(Qt::white);
     p.drawEllipse(c + QPointF(s * 0.5, 0), s * 0.13, s * 0.13);
     // The price mark as strokes: no font needed where the icons are drawn.
