@@ -24,9 +24,11 @@
 #include "textwin/window.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <cstring>
@@ -262,6 +264,21 @@ void floppy_notice()
     }
 }
 
+// The window manager may still be placing the main window when it first
+// activates (maximising it takes the title bar off its height). The screens
+// lay themselves out once, on the size they find, so a tender opened at once
+// waits a moment for the final size, as the opening screen's user does.
+void settle_main_window()
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    QGuiApplication::sync();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 bool direct_pending = false;
 QString direct_path;
 
@@ -278,6 +295,7 @@ QString direct_tender()
         lm_tender_ui()->refuse_access("");
         return {};
     }
+    settle_main_window();
     if (take_tender(direct_path) != 0)
         return {};
     floppy_notice();
