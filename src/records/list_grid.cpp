@@ -5,6 +5,7 @@
 
 #include "entry/picture.h"
 #include "entry/readgets.h"
+#include "records/search.h"
 #include "textwin/grid.h"
 #include "textwin/keys.h"
 
@@ -109,9 +110,20 @@ void row_click(TLmBaseGrid* g, int row, int col, bool dbl)
         lm_record_key(13, 0);
 }
 
-const char* block_text(TLmBaseGrid*, int, int*)
+// The current record's text of a text-block column, from the mode's
+// record-to-columns callback, and the grid row of its first line.
+const char* block_text(TLmBaseGrid* g, int col, int* firstRow)
 {
-    return nullptr;
+    if (!lm_view || !lm_view->current || !lm_mode || !lm_mode->toColumns || col < 0 ||
+        col >= LM_SEARCH_COLUMNS || (g != lm_view->grid && g != lm_view->grid2))
+        return nullptr;
+    if (lm_view->columnTable && col < lm_view->columns &&
+        !(lm_view->columnTable[col].flags & (LM_COL_BLOCK_LTR | LM_COL_BLOCK_RTL)))
+        return nullptr;
+    lm_search_cells[col] = LmSearchCell{nullptr, -1, 0, 0.0};
+    lm_mode->toColumns(lm_view->current);
+    *firstRow = grid_row(lm_list_node_row(lm_view->current));
+    return lm_search_cells[col].text;
 }
 
 bool reading_in_grid(TLmBaseGrid* g)

@@ -16,6 +16,7 @@ int lm_browse_edit(LmBrowseList* l, const LmBrowseEdit* e, int* shift)
     mode.loadLine = e->loadLine;
     mode.saveOnly = e->saveOnly;
     mode.rowChanged = e->rowChanged;
+    mode.toColumns = l->search.toColumns; // the text of the text-block columns
     ListMode* savedMode = lm_mode;
     const int savedLevel = userlevel;
     userlevel = 99;

@@ -2,6 +2,7 @@
 // their order, and drawing their lines into the lists' grids.
 #include "tender/screens/browse_lists.h"
 
+#include "records/search.h"
 #include "shell/state.h"
 #include "shell/texts.h"
 #include "store/record_store.h"
@@ -175,23 +176,84 @@ void clear_rows(int from, int to)
             g->setRowTextColour(grid_row(r), QColor());
 }
 
+// Titles and descriptions are text blocks (right to left where the
+// edition reads so), so that a selection over their lines copies as one.
 const LmGridColumn level_columns[] = {
     {0, 10, 11, GC_STRING1, 0, nullptr, nullptr},
-    {12, 71, 60, GC_TEXT, 0, nullptr, nullptr},
+    {12, 71, 60, GC_BLOCK_RTL, 0, nullptr, nullptr},
 };
 const LmGridColumn discount_columns[] = {
     {0, 10, 11, GC_STRING1, 0, nullptr, nullptr},
-    {12, 61, 50, GC_TEXT, 0, nullptr, nullptr},
+    {12, 61, 50, GC_BLOCK_RTL, 0, nullptr, nullptr},
     {63, 72, 10, GC_REAL, 0, nullptr, nullptr},
 };
 const LmGridColumn item_columns[] = {
     {0, 10, 11, GC_STRING1, 0, nullptr, nullptr},
-    {12, 42, LM_ITEM_WRAP_COLUMNS, GC_TEXT, 0, nullptr, nullptr},
+    {12, 42, LM_ITEM_WRAP_COLUMNS, GC_BLOCK_RTL, 0, nullptr, nullptr},
     {44, 48, 5, GC_STRING1, 0, nullptr, nullptr},
     {50, 59, 10, GC_REAL, 0, nullptr, nullptr},
     {61, 70, 10, GC_REAL, 0, nullptr, nullptr},
     {72, 82, 11, GC_REAL, 0, nullptr, nullptr},
 };
+
+// The same kinds for the lists' views (the search reads them there).
+const ListColumn level_view[] = {{0, GC_STRING1}, {12, GC_BLOCK_RTL}};
+const ListColumn discount_view[] = {{0, GC_STRING1}, {12, GC_BLOCK_RTL}, {63, GC_REAL}};
+const ListColumn item_view[] = {{0, GC_STRING1}, {12, GC_BLOCK_RTL}, {44, GC_STRING1},
+                                {50, GC_REAL},   {61, GC_REAL},      {72, GC_REAL}};
+
+// A text as a text block: blanks as 8, lines joined by soft line ends,
+// ended by 127.
+char block[LM_ITEM_TEXT_MAX + LM_ITEM_LINES_MAX + 2];
+
+// A right-to-left line goes from the right, as the grids and the editor hold
+// a right-to-left text block (the cell shows it in visual order).
+int encode_line(const char* from, int len, int at, bool rtl)
+{
+    for (int i = 0; i < len && at < static_cast<int>(sizeof block) - 2; ++i) {
+        const char c = from[rtl ? len - 1 - i : i];
+        block[at++] = c == ' ' ? 8 : c;
+    }
+    return at;
+}
+
+void item_to_columns(ListNode* node)
+{
+    const LmItemRow& row = reinterpret_cast<const LmItemNode*>(node)->row;
+    int at = 0;
+    const int lines = std::clamp(row.line_count, 1, static_cast<int>(LM_ITEM_LINES_MAX));
+    for (int i = 0; i < lines; ++i) {
+        if (i > 0)
+            block[at++] = 16;
+        const int start =
+            std::clamp(static_cast<int>(row.line_start[i]), 0, static_cast<int>(LM_ITEM_TEXT_MAX));
+        const int len = std::clamp(static_cast<int>(row.line_len[i]), 0,
+                                   static_cast<int>(LM_ITEM_TEXT_MAX) - start);
+        at = encode_line(row.text + start, len, at, row.rtl != 0);
+    }
+    block[at++] = 127;
+    block[at] = 0;
+    LmSearchCell* c = lm_search_cells;
+    c[0] = {row.code, static_cast<int>(sizeof row.code), 0, 0.0};
+    c[1] = {block, at, 0, 0.0};
+    c[2] = {row.unit_name, static_cast<int>(sizeof row.unit_name), 0, 0.0};
+    c[3] = {nullptr, 0, 0, row.quantity};
+    c[4] = {nullptr, 0, 0, row.price};
+    c[5] = {nullptr, 0, 0, row.amount};
+}
+
+void level_to_columns(ListNode* node)
+{
+    const auto* l = reinterpret_cast<const LmLevelNode*>(node);
+    int at =
+        encode_line(l->title, static_cast<int>(strnlen(l->title, sizeof l->title)), 0, l->rtl != 0);
+    block[at++] = 127;
+    block[at] = 0;
+    LmSearchCell* c = lm_search_cells;
+    c[0] = {l->code, static_cast<int>(sizeof l->code), 0, 0.0};
+    c[1] = {block, at, 0, 0.0};
+    c[2] = {nullptr, 0, 0, l->discount};
+}
 
 } // namespace
 
@@ -229,6 +291,55 @@ const short* lm_browse_node_numbers(const ListNode* node)
     // Both node kinds keep key and numbers at the same place.
     static_assert(offsetof(LmItemNode, n) == offsetof(LmLevelNode, n));
     return reinterpret_cast<const LmLevelNode*>(node)->n;
+}
+
+int lm_browse_item_quick(int column, const char* value, const char* visual)
+{
+    int len = 0;
+    const unsigned char* r = current_record(&len);
+    if (column != 1 || len <= LM_ITEM_DESCRIPTION || r[0] != LM_KIND_ITEM)
+        return 1;
+    const bool rtl = r[LM_ITEM_RTL] == 1 && visual;
+    const char* v = rtl ? visual : value;
+    // The description as the row holds it, less where its lines break:
+    // formatting codes left out, every other control byte a blank. Every
+    // run of the value without a blank must occur in it.
+    static unsigned char text[LM_ITEM_RECORD_MAX + 1];
+    int n = 0;
+    for (int i = LM_ITEM_DESCRIPTION; i < len && n < LM_ITEM_RECORD_MAX; ++i) {
+        const unsigned char c = r[i];
+        if (c == 127 || c == 0)
+            break;
+        if (c >= 1 && c <= 7)
+            continue;
+        text[n++] = c < 32 ? ' ' : c;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(v);
+    while (*p) {
+        while (*p && (*p <= ' ' || *p == '*'))
+            ++p;
+        const unsigned char* e = p;
+        while (*e && *e > ' ' && *e != '*')
+            ++e;
+        // The record holds a right-to-left line in visual order, the value
+        // stands from the right.
+        if (e > p && (rtl ? std::search(text, text + n, std::reverse_iterator(e),
+                                        std::reverse_iterator(p)) == text + n
+                          : std::search(text, text + n, p, e) == text + n))
+            return 0;
+        p = e;
+    }
+    return 1;
+}
+
+const ListColumn* lm_browse_view_columns(int level)
+{
+    return level == 4 ? item_view : lm_browse_list_mode == 2 ? discount_view : level_view;
+}
+
+void (*lm_browse_to_columns(int level))(ListNode*)
+{
+    return level == 4 ? item_to_columns : level_to_columns;
 }
 
 const LmGridColumn* lm_browse_columns(int level, int* count)

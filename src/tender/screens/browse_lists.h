@@ -3,6 +3,7 @@
 // nodes and the callbacks that read and draw them.
 #pragma once
 #include "records/list_grid.h"
+#include "records/update.h"
 #include "tender/item_rows.h"
 #include "tender/tender_records.h"
 #include "textwin/grid.h"
@@ -57,6 +58,10 @@ struct LmBrowseList {
     ListContext ctx;
     std::unique_ptr<TLmGrid> grid;
     int built; // its records are loaded
+    // The list's search: the last value, its column and the set it was
+    // searched over (kept while the browser runs).
+    ListMode search;
+    int searchLength;
 };
 
 // Set length of the list of `level` under the path: the kind, the sub-code
@@ -69,6 +74,16 @@ int lm_browse_node_size(int level);
 
 // The numbers of a node of either kind.
 const short* lm_browse_node_numbers(const ListNode* node);
+
+// The kinds of a list's columns for its view, and the callback that puts a
+// node's values into lm_search_cells (the description and title as text
+// blocks).
+const ListColumn* lm_browse_view_columns(int level);
+void (*lm_browse_to_columns(int level))(ListNode*);
+
+// The search's quick test of an item record for the description column
+// (lm_search_quick): 0 when a piece of the value is not in its description.
+int lm_browse_item_quick(int column, const char* value, const char* visual);
 
 // Grid columns of a list of `level` (6 for the items, 2 for levels).
 const LmGridColumn* lm_browse_columns(int level, int* count);

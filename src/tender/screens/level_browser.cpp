@@ -5,6 +5,7 @@
 #include "tender/screens/level_browser.h"
 #include "tender/screens/screens.h"
 
+#include "records/search.h"
 #include "shell/state.h"
 #include "shell/texts.h"
 #include "store/record_store.h"
@@ -162,6 +163,7 @@ void make_grid(int place, int y, int dataRows)
     l.view.firstRow = headRows;
     l.view.rows = rows - headRows;
     l.view.columns = cols;
+    l.view.columnTable = lm_browse_view_columns(l.level);
     l.view.columnMove = l.level != 4;
     if (l.view.currentColumn >= cols)
         l.view.currentColumn = 0;
@@ -522,8 +524,54 @@ int lm_browse_totals(int key)
 
 int lm_browse_search(int key)
 {
-    (void)key;
-    bell();
+    if (!B || !lm_view || !lm_view->current)
+        return 0;
+    LmBrowseList& l = current();
+    const int level = l.level;
+    // F8 searches under the current chapter (4 key bytes), Shift+F8 under
+    // the level the list belongs to; command 2 keeps to the list's own set.
+    int setLength = 4;
+    if (B->setup.listMode == 2)
+        setLength = l.list.setLength;
+    else if (key == 347)
+        setLength = std::max(4, 2 * level);
+    if (key == 357)
+        setLength = l.searchLength > 0 ? l.searchLength : setLength;
+    else
+        l.searchLength = setLength;
+    l.search.wno = l.search.msgWno = B->wno;
+    ListMode* savedMode = lm_mode;
+    // A list whose one column is being edited (prices, discounts), and the
+    // item list, which has no column movement, search their descriptions
+    // and titles: their current column is only where the field is.
+    const bool edited = lm_mode != &l.search;
+    lm_mode = &l.search;
+    const int savedColumn = lm_view->currentColumn;
+    if (level == 4 || edited)
+        lm_view->currentColumn = 1;
+    auto* savedQuick = lm_search_quick;
+    lm_search_quick = level == 4 ? lm_browse_item_quick : nullptr;
+    const int found = lm_search(key == 357 ? key : 322, setLength);
+    lm_search_quick = savedQuick;
+    lm_view->currentColumn = savedColumn;
+    lm_mode = savedMode;
+    if (!found) {
+        lm_browse_redraw();
+        return 0;
+    }
+    // The found record may lie under another parent: the path takes its
+    // numbers and the lists above follow.
+    const short* row = lm_browse_node_numbers(lm_view->current);
+    const int last = level == 4 ? LM_LEVELS - 1 : level;
+    bool same = true;
+    for (int i = 0; i < last; ++i)
+        same = same && row[i] == B->path->n[i];
+    lm_browse_take_path();
+    if (!same)
+        follow_path();
+    else
+        lm_browse_redraw();
+    lm_browse_title_refresh();
     return 0;
 }
 
@@ -542,6 +590,10 @@ int lm_level_browser(const LmBrowseSetup* setup)
         lm_browse_describe(&B->lists[i]);
         B->lists[i].ctx = ListContext{
             0, &B->lists[i].list, &B->lists[i].view, &B->lists[i].desc, nullptr, nullptr};
+        B->lists[i].search = ListMode{};
+        B->lists[i].search.mode = UM_UPDATE;
+        B->lists[i].search.toColumns = lm_browse_to_columns(B->used[i]);
+        B->lists[i].searchLength = 0;
     }
     int result = LM_BROWSE_UP;
     if (B->usedCount == 0) {
@@ -586,8 +638,14 @@ int lm_level_browser(const LmBrowseSetup* setup)
             r = LM_BROWSE_UP;
         } else {
             r = !B->setup.locked && B->setup.runList ? B->setup.runList(&l) : 0;
-            if (r == 0)
+            if (r == 0) {
+                // The list's own mode while the browser reads it: its search
+                // state and the text of its text-block columns.
+                ListMode* savedMode = lm_mode;
+                lm_mode = &l.search;
                 r = read_list();
+                lm_mode = savedMode;
+            }
         }
         if (l.list.first)
             lm_browse_take_path();

@@ -59,7 +59,9 @@ const char* lm_browse_name_above(int level);
 // The totals window for the current row's path (F5).
 int lm_browse_totals(int key);
 
-// F8, Shift+F8 and Ctrl+Shift+F8: search, not built yet.
+// F8 (a new value over the current chapter), Shift+F8 (over the list's
+// level) and Ctrl+Shift+F8 (the last search again) in the current list; the
+// found record becomes the current path. Returns 0 (no key for the caller).
 int lm_browse_search(int key);
 
 // The browser's window (0 when it does not run).
