@@ -56,13 +56,9 @@ LmStartKind lm_start_argument(const QString& arg, QString* path)
 int lm_program(int argc, char** argv, int edition)
 {
     const char* script = nullptr;
-    const char* folder = nullptr;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc)
             script = argv[++i];
-        else if (!folder)
-            folder = argv[i];
-    }
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     bool no_display = (!display || !*display) && (!wayland || !*wayland);
@@ -75,6 +71,15 @@ int lm_program(int argc, char** argv, int edition)
     }
     qInstallMessageHandler(quiet_platform_notes);
     QApplication app(argc, argv);
+    // Qt has taken its own options (-platform, -style ...) out of argv: what
+    // is left besides the script is the folder or tender.
+    const char* folder = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc)
+            ++i;
+        else if (!folder)
+            folder = argv[i];
+    }
     QApplication::setOrganizationName(QStringLiteral("Pricora"));
     QApplication::setApplicationName(edition == 1 ? QStringLiteral("Pricora")
                                                   : QStringLiteral("pricorah"));
