@@ -17,7 +17,10 @@ packages=(qt6-base-dev libsqlite3-dev culmus fonts-liberation2 fonts-urw-base35
           clang-format
           # a real print queue for the print-queue test: a private scheduler
           # with the cups-pdf back end (tests/app/test_print_queue_e2e.cpp)
-          cups printer-driver-cups-pdf)
+          cups printer-driver-cups-pdf
+          # the package check (scripts/test-package.sh): registers the
+          # tender type and validates the menu entries in the scratch root
+          shared-mime-info desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

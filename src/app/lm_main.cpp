@@ -10,6 +10,7 @@
 #include "platform/settings.h"
 #include "platform/utilities.h"
 #include "platform/version.h"
+#include "shell/catalogue_path.h"
 #include "shell/codepage.h"
 #include "shell/exit.h"
 #include "shell/state.h"
@@ -191,9 +192,9 @@ int lm_main(int, char**, int edition)
     // texts from that catalogue.
     lm_set_edition(edition);
     install_folder = edition == 1 ? "\\Pricora" : "\\pricorah";
-    QString texts = QCoreApplication::applicationDirPath() + "/texts/" +
-                    (edition == 1 ? "pricora.txt" : "pricorah.txt");
-    lm_load_texts(QDir::toNativeSeparators(texts).toLocal8Bit().constData(),
+    // Beside the executable in a build, under the data folder once installed.
+    QString texts = lm_catalogue_path(edition == 1 ? "pricora.txt" : "pricorah.txt");
+    lm_load_texts(texts.toLocal8Bit().constData(),
                   edition == 1 ? lm_catalogue_to_dos_ltr : lm_catalogue_to_dos_rtl);
     // The program-wide records exist before any step below fills them.
     lm_state_create();

@@ -24,9 +24,11 @@
 #include "textwin/window.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <cstring>
@@ -232,7 +234,81 @@ int read_answer(int wno)
     }
 }
 
+// The tender file `file` through the write-access gate: 0 with its path
+// (without extension) in lm_file_choice, 1 after the refusal message.
+int take_tender(const QString& file)
+{
+    std::string base = file.toLocal8Bit().toStdString();
+    // The extension goes: the tender is named without it.
+    const auto dot = base.rfind('.'), slash = base.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        base.resize(dot);
+    // The check refuses a name too long to be held whole, so the copy
+    // below never cuts it.
+    if (lm_check_writable(base.c_str()) != 0)
+        return 1;
+    lm_copy_text(lm_file_choice->path, sizeof lm_file_choice->path, base.c_str());
+    return 0;
+}
+
+// A tender on a diskette: the bidder is told to keep the disk in.
+void floppy_notice()
+{
+    char first =
+        static_cast<char>(std::toupper(static_cast<unsigned char>(lm_file_choice->path[0])));
+    if ((first == 'A' || first == 'B') && lm_file_choice->path[1] == ':') {
+        lm_app_floppy = 1;
+        LmMsgLine lines[] = {{1, 0, lm_text(3552), -1, AT_CENTRE},
+                             {3, 0, lm_text(3553), -1, AT_CENTRE}};
+        lm_message(9, 10, 15, 60, true, lines, 2);
+    }
+}
+
+// The window manager may still be placing the main window when it first
+// activates (maximising it takes the title bar off its height). The screens
+// lay themselves out once, on the size they find, so a tender opened at once
+// waits a moment for the final size, as the opening screen's user does.
+void settle_main_window()
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    QGuiApplication::sync();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool direct_pending = false;
+QString direct_path;
+
+// The command line's tender through the same gate as the dialog's choice;
+// its path without extension, or empty when there is none or it was
+// refused (the opening screen then runs as usual).
+QString direct_tender()
+{
+    if (!direct_pending)
+        return {};
+    direct_pending = false;
+    if (direct_path.isEmpty()) {
+        // Not a tender file at all: the same refusal the gate gives.
+        lm_tender_ui()->refuse_access("");
+        return {};
+    }
+    settle_main_window();
+    if (take_tender(direct_path) != 0)
+        return {};
+    floppy_notice();
+    return QString::fromLocal8Bit(lm_file_choice->path);
+}
+
 } // namespace
+
+void lm_opening_direct(const QString& data_path)
+{
+    direct_pending = true;
+    direct_path = data_path;
+}
 
 int lm_ask_tender_file(QString* path)
 {
@@ -278,27 +354,11 @@ QString lm_opening_screen()
         QFileInfo fi(path);
         if (!fi.exists())
             leave();
-        std::string base = fi.absoluteFilePath().toLocal8Bit().toStdString();
-        // The extension goes: the tender is named without it.
-        const auto dot = base.rfind('.'), slash = base.rfind('/');
-        if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-            base.resize(dot);
-        // The check refuses a name too long to be held whole, so the copy
-        // below never cuts it.
-        if (lm_check_writable(base.c_str()) == 0) {
-            lm_copy_text(lm_file_choice->path, sizeof lm_file_choice->path, base.c_str());
+        if (take_tender(fi.absoluteFilePath()) == 0)
             break;
-        }
     }
     chosen = QString::fromLocal8Bit(lm_file_choice->path);
-    char first =
-        static_cast<char>(std::toupper(static_cast<unsigned char>(lm_file_choice->path[0])));
-    if ((first == 'A' || first == 'B') && lm_file_choice->path[1] == ':') {
-        lm_app_floppy = 1;
-        LmMsgLine lines[] = {{1, 0, lm_text(3552), -1, AT_CENTRE},
-                             {3, 0, lm_text(3553), -1, AT_CENTRE}};
-        lm_message(9, 10, 15, 60, true, lines, 2);
-    }
+    floppy_notice();
     wclose(wno);
     lm_opening_wdo = 0;
     if (wisopen(previous))
@@ -338,7 +398,9 @@ int lm_opening_sequence()
     lmmenuopening(lm_main_menu, true);
     lmoptpanelcaption(3, lm_text(1707));
     lmoptpanelcaption(5, lm_text(1708));
-    QString path = lm_opening_screen();
+    QString path = direct_tender();
+    if (path.isEmpty())
+        path = lm_opening_screen();
     QByteArray p = path.toLocal8Bit();
     lm_open_tender(p.constData());
     lm_app_tender_open = 1;

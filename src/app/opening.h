@@ -11,6 +11,13 @@ extern const char* lm_maker_support_address;
 // cancels the file dialog or names a file that does not exist.
 QString lm_opening_screen();
 
+// A tender named on the command line: the opening sequence takes it through
+// the write-access gate instead of showing the opening screen, and shows the
+// screen only when it is refused. `data_path` is the canonical path of the
+// data file, or empty for an argument that names no tender file: the
+// refusal message then shows before the screen.
+void lm_opening_direct(const QString& data_path);
+
 // The before-command hook: opening screen, open the tender, refresh the main
 // window. Runs once; returns 0.
 int lm_opening_sequence();

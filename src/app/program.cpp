@@ -2,6 +2,7 @@
 #include "app/program.h"
 
 #include "app/lm_main.h"
+#include "app/opening.h"
 #include "app/script.h"
 
 #include <QApplication>
@@ -32,16 +33,32 @@ void quiet_platform_notes(QtMsgType type, const QMessageLogContext& context, con
 
 } // namespace
 
+LmStartKind lm_start_argument(const QString& arg, QString* path)
+{
+    path->clear();
+    if (arg.isEmpty())
+        return LM_START_NONE;
+    QFileInfo given(arg);
+    if (given.isDir()) {
+        *path = arg;
+        return LM_START_FOLDER;
+    }
+    // The argument may come from a file manager or a link: only the real,
+    // regular file counts, never what a name or a link pretends to be.
+    const QString real = given.canonicalFilePath();
+    if (real.isEmpty() || !QFileInfo(real).isFile() ||
+        !real.endsWith(QLatin1String(".lrm"), Qt::CaseInsensitive))
+        return LM_START_BAD;
+    *path = real;
+    return LM_START_TENDER;
+}
+
 int lm_program(int argc, char** argv, int edition)
 {
     const char* script = nullptr;
-    const char* folder = nullptr;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc)
             script = argv[++i];
-        else if (!folder)
-            folder = argv[i];
-    }
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     bool no_display = (!display || !*display) && (!wayland || !*wayland);
@@ -54,6 +71,15 @@ int lm_program(int argc, char** argv, int edition)
     }
     qInstallMessageHandler(quiet_platform_notes);
     QApplication app(argc, argv);
+    // Qt has taken its own options (-platform, -style ...) out of argv: what
+    // is left besides the script is the folder or tender.
+    const char* folder = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc)
+            ++i;
+        else if (!folder)
+            folder = argv[i];
+    }
     QApplication::setOrganizationName(QStringLiteral("Pricora"));
     QApplication::setApplicationName(edition == 1 ? QStringLiteral("Pricora")
                                                   : QStringLiteral("pricorah"));
@@ -73,9 +99,24 @@ int lm_program(int argc, char** argv, int edition)
         if (lm_script_start(path.constData()) != 0)
             return 2;
     }
-    // The working folder: a missing one leaves the current folder as it is.
-    if (folder && *folder)
-        QDir::setCurrent(QString::fromLocal8Bit(folder));
+    // A folder is the working folder (a missing one leaves the current folder
+    // as it is); a tender opens at once and its folder becomes the working
+    // folder; anything else is refused before the opening screen.
+    QString start;
+    switch (lm_start_argument(folder ? QString::fromLocal8Bit(folder) : QString(), &start)) {
+    case LM_START_NONE:
+        break;
+    case LM_START_FOLDER:
+        QDir::setCurrent(start);
+        break;
+    case LM_START_TENDER:
+        QDir::setCurrent(QFileInfo(start).absolutePath());
+        lm_opening_direct(start);
+        break;
+    case LM_START_BAD:
+        lm_opening_direct(QString());
+        break;
+    }
     try {
         lm_main(argc, argv, edition);
     } catch (const std::exception& e) {

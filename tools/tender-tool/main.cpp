@@ -2,13 +2,13 @@
 // back, runs the opening gates and generates synthetic tenders.
 #include "tender_json.h"
 
+#include "shell/catalogue_path.h"
 #include "shell/state.h"
 #include "shell/texts.h"
 #include "store/store_ui.h"
 #include "tender/tender_file.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QStringList>
@@ -191,9 +191,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     lm_set_edition(1);
-    QByteArray texts =
-        QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/texts/pricora.txt")
-            .toLocal8Bit();
+    QByteArray texts = lm_catalogue_path("pricora.txt").toLocal8Bit();
     // Kept in UTF-8 for the terminal; without the file the texts read
     // "NO TEXT" and the tool's own line still says what happened.
     lm_load_texts(texts.constData(), nullptr);
