@@ -22,7 +22,8 @@ QString Outcome::file(const QString& name) const
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-Outcome run(bool hebrew, const QString& dir, const QString& script, bool as_nobody)
+Outcome run(bool hebrew, const QString& dir, const QString& script, bool as_nobody,
+            const QString& argument)
 {
     Outcome r;
     r.dir = dir;
@@ -44,8 +45,10 @@ Outcome run(bool hebrew, const QString& dir, const QString& script, bool as_nobo
                 _exit(99);
         });
     }
-    p.start(QString::fromUtf8(hebrew ? PRICORAH_EXE : PRICORA_EXE),
-            {QStringLiteral("--script"), dir + "/run.script"});
+    QStringList args{QStringLiteral("--script"), dir + "/run.script"};
+    if (!argument.isEmpty())
+        args << argument;
+    p.start(QString::fromUtf8(hebrew ? PRICORAH_EXE : PRICORA_EXE), args);
     EXPECT_TRUE(p.waitForFinished(60000)) << "the program did not end";
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = p.readAllStandardOutput();

@@ -18,8 +18,10 @@ struct Outcome {
 };
 
 // Runs an edition on a script in dir (its home and working folder);
-// `as_nobody` drops to an unprivileged user.
-Outcome run(bool hebrew, const QString& dir, const QString& script, bool as_nobody = false);
+// `as_nobody` drops to an unprivileged user; `argument`, when given, is the
+// command line's folder or tender after the script.
+Outcome run(bool hebrew, const QString& dir, const QString& script, bool as_nobody = false,
+            const QString& argument = {});
 
 // A fresh folder for one run, writable by the unprivileged user too.
 QString new_dir();

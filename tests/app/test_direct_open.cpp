@@ -11,8 +11,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -114,33 +112,7 @@ using apptest::Outcome;
 Outcome run_with(bool hebrew, const QString& dir, const QString& script, const QString& arg,
                  bool as_nobody = false)
 {
-    Outcome r;
-    r.dir = dir;
-    QFile f(dir + "/run.script");
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(script.toUtf8());
-    f.close();
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("HOME", dir);
-    env.insert("XDG_CONFIG_HOME", dir + "/config");
-    env.remove("XDG_RUNTIME_DIR");
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(dir);
-    if (as_nobody) {
-        p.setChildProcessModifier([] {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(99);
-        });
-    }
-    p.start(QString::fromUtf8(hebrew ? PRICORAH_EXE : PRICORA_EXE),
-            {QStringLiteral("--script"), dir + "/run.script", arg});
-    EXPECT_TRUE(p.waitForFinished(60000)) << "the program did not end";
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return apptest::run(hebrew, dir, script, as_nobody, arg);
 }
 
 QString read(const QString& path)
