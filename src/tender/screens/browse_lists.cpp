@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 double lm_browse_cell_width = 0;
 int lm_browse_list_mode = 1;
@@ -196,11 +197,16 @@ const LmGridColumn item_columns[] = {
     {72, 82, 11, GC_REAL, 0, nullptr, nullptr},
 };
 
-// The same kinds for the lists' views (the search reads them there).
-const ListColumn level_view[] = {{0, GC_STRING1}, {12, GC_BLOCK_RTL}};
-const ListColumn discount_view[] = {{0, GC_STRING1}, {12, GC_BLOCK_RTL}, {63, GC_REAL}};
-const ListColumn item_view[] = {{0, GC_STRING1}, {12, GC_BLOCK_RTL}, {44, GC_STRING1},
-                                {50, GC_REAL},   {61, GC_REAL},      {72, GC_REAL}};
+// The view's column table of a grid's columns (the search reads the kinds
+// there): each column's place and kind, taken from the grid's table.
+template <auto& Grid> const ListColumn* view_of()
+{
+    constexpr std::size_t n = std::size(Grid);
+    static ListColumn view[n];
+    for (std::size_t i = 0; i < n; ++i)
+        view[i] = {Grid[i].leftCol, Grid[i].flags};
+    return view;
+}
 
 // A text as a text block: blanks as 8, lines joined by soft line ends,
 // ended by 127.
@@ -334,7 +340,9 @@ int lm_browse_item_quick(int column, const char* value, const char* visual)
 
 const ListColumn* lm_browse_view_columns(int level)
 {
-    return level == 4 ? item_view : lm_browse_list_mode == 2 ? discount_view : level_view;
+    return level == 4                 ? view_of<item_columns>()
+           : lm_browse_list_mode == 2 ? view_of<discount_columns>()
+                                      : view_of<level_columns>();
 }
 
 void (*lm_browse_to_columns(int level))(ListNode*)
