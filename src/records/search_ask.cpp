@@ -63,11 +63,6 @@ int refuse_blank(char* buf, GetTable*)
     return isblank(buf) ? 1 : 0;
 }
 
-bool rtl_text(int kind)
-{
-    return kind == LM_COL_BLOCK_RTL;
-}
-
 // Reading order -> the visual order a right-to-left field shows, right-aligned
 // in `width`; and back.
 void to_field(const char* reading, char* field, int width)
@@ -188,7 +183,7 @@ int Get_bitui(char* value, int kind)
                    VC_DEFAULT, 0, GF_INTEGER | GF_CLEARFIRST | ASK_LEVEL, nullptr, nullptr,
                    nullptr);
         }
-    } else if (block_kind(kind) && winfo[wno].form) {
+    } else if (block_kind(kind)) {
         // A one-line text block in a grid of one cell, edited by the text
         // editor.
         const int widths[] = {TEXT_WIDTH};
@@ -205,20 +200,16 @@ int Get_bitui(char* value, int kind)
         typedYet = false;
         vcehook2 = clear_on_first_key;
     } else {
-        // The value is kept in reading order; a right-to-left field shows
-        // and edits it in visual order.
+        // The plain text kinds read left to right; right-to-left texts are
+        // text blocks (above).
         char shown[TEXT_WIDTH + 1] = {};
         std::snprintf(shown, sizeof shown, "%s", value);
-        if (rtl_text(kind)) {
-            to_field(shown, text, TEXT_WIDTH);
-        } else {
-            std::memset(text, ' ', TEXT_WIDTH);
-            std::memcpy(text, shown, std::strlen(shown));
-            text[TEXT_WIDTH] = 0;
-        }
-        const char* picture = rtl_text(kind) ? "hhhhhhhhhhhhhhhhhhhh" : "xxxxxxxxxxxxxxxxxxxx";
-        addget(table, wno, 0, 0, text, picture, refuse_blank, nullptr, "2", VC_DEFAULT, VC_DEFAULT,
-               0, GF_TEXT | GF_CLEARFIRST | ASK_LEVEL, nullptr, nullptr, nullptr);
+        std::memset(text, ' ', TEXT_WIDTH);
+        std::memcpy(text, shown, std::strlen(shown));
+        text[TEXT_WIDTH] = 0;
+        addget(table, wno, 0, 0, text, "xxxxxxxxxxxxxxxxxxxx", refuse_blank, nullptr, "2",
+               VC_DEFAULT, VC_DEFAULT, 0, GF_TEXT | GF_CLEARFIRST | ASK_LEVEL, nullptr, nullptr,
+               nullptr);
     }
     wshow(wno);
     const int key = readgets(table);
@@ -231,8 +222,6 @@ int Get_bitui(char* value, int kind)
             std::memcpy(value, &integer, sizeof integer);
         } else if (editor) {
             from_block(block, kind, value, TEXT_WIDTH * 3 + 1);
-        } else if (rtl_text(kind)) {
-            from_field(text, value, TEXT_WIDTH * 3 + 1);
         } else {
             text[TEXT_WIDTH] = 0;
             rtrim(text);
