@@ -20,7 +20,7 @@
 #include "tender/tender_io.h"
 #include "tender/tender_records.h"
 #include "tender/totals.h"
-#include "tender_json.h"
+#include "exchange/tender_json.h"
 #include "textwin/keys.h"
 
 #include <QApplication>

@@ -22,7 +22,7 @@
 #include "shell/texts.h"
 #include "tender/tender_file.h"
 #include "tender/tender_io.h"
-#include "tender_json.h"
+#include "exchange/tender_json.h"
 
 #include <QApplication>
 #include <QDir>

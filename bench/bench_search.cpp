@@ -18,7 +18,7 @@
 #include "tender/screens/browse_lists.h"
 #include "tender/tender_file.h"
 #include "tender/tender_records.h"
-#include "tender_json.h"
+#include "exchange/tender_json.h"
 
 #include <QApplication>
 #include <QFile>

@@ -14,7 +14,7 @@
 #include "tender/tender_io.h"
 #include "tender/tender_records.h"
 #include "tender/totals.h"
-#include "tender_json.h"
+#include "exchange/tender_json.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

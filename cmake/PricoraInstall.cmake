@@ -59,7 +59,8 @@ The bidder opens the tender file the issuer handed out, enters unit
 prices, sets discounts, watches the totals, submits the bid and prints
 the priced bill of quantities with its summary, on paper or as PDF.
 Two editions: pricora (English) and pricorah (Hebrew, right to left).
-tender-tool makes and checks tender files.")
+tender-tool makes and checks tender files, imports bills of quantities
+from FIEBDC-3, GAEB DA XML and CSV, and exports priced bids.")
 set(CPACK_PACKAGE_CONTACT "Pricora maintainers <maintainers@pricora.example>")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Pricora maintainers <maintainers@pricora.example>")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -70,7 +71,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 11), \
 libqt6core6 (>= 6.4.0), libqt6gui6 (>= 6.4.0), libqt6widgets6 (>= 6.4.0), \
 libqt6printsupport6 (>= 6.4.0), libqt6network6 (>= 6.4.0), qt6-qpa-plugins (>= 6.4.0), \
-libsqlite3-0 (>= 3.20.0), fonts-liberation2, fonts-urw-base35, culmus")
+libsqlite3-0 (>= 3.20.0), libxlsxwriter4 (>= 1.1.4), fonts-liberation2, fonts-urw-base35, culmus")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, shared-mime-info, desktop-file-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${desktop}/postinst ${desktop}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

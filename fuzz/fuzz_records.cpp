@@ -5,7 +5,7 @@
 // to JSON. Every copy handed to a reader is exactly as long as the reader
 // may touch, so that AddressSanitizer sees a read or write past it.
 #include "record_input.h"
-#include "tender_json.h"
+#include "exchange/tender_json.h"
 
 #include "tender/tender_records.h"
 

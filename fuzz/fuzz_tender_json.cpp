@@ -1,7 +1,7 @@
 // Fuzz target: a tender's JSON source as tender-tool make reads it, turned
 // into records, and those records dumped back to a source (the round trip
 // of make and dump, without files).
-#include "tender_json.h"
+#include "exchange/tender_json.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

@@ -6,7 +6,7 @@
 // so that the dump's "raw", "extra" and "length" are in the seeds.
 // Usage: fuzz_make_seeds OUTDIR SOURCE.json...
 #include "record_input.h"
-#include "tender_json.h"
+#include "exchange/tender_json.h"
 
 #include "tender/tender_records.h"
 

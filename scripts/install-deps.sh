@@ -2,7 +2,7 @@
 # Installs what building and testing Pricora needs on a fresh Debian 12
 # machine. Safe to run again: it installs only what is missing.
 set -euo pipefail
-packages=(qt6-base-dev libsqlite3-dev culmus fonts-liberation2 fonts-urw-base35
+packages=(qt6-base-dev libsqlite3-dev libxlsxwriter-dev culmus fonts-liberation2 fonts-urw-base35
           xvfb xauth xfonts-base poppler-utils
           # Qt's own Hebrew texts (qtbase_he.qm) for the Hebrew edition's dialogs
           qt6-translations-l10n

@@ -12,7 +12,7 @@
 #include "shell/text_catalogue.h"
 #include "shell/texts.h"
 #include "tender/tender_io.h"
-#include "tender_json.h"
+#include "exchange/tender_json.h"
 #include "test_support.h"
 
 #include <QJsonArray>

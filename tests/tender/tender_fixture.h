@@ -3,7 +3,7 @@
 #pragma once
 #include "store/record_store.h"
 #include "tender/tender_file.h"
-#include "tender_json.h"
+#include "exchange/tender_json.h"
 #include "test_support.h"
 
 #include <QByteArray>

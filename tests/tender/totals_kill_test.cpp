@@ -5,7 +5,7 @@
 #include "bidder_fixture.h"
 #include "kill_prices.h"
 #include "tender/totals.h"
-#include "tender_json.h"
+#include "exchange/tender_json.h"
 
 #include <QProcess>
 #include <chrono>

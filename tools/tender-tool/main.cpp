@@ -1,6 +1,6 @@
 // tender-tool: the issuer's side. Makes tender pairs from JSON, dumps them
 // back, runs the opening gates and generates synthetic tenders.
-#include "tender_json.h"
+#include "exchange/tender_json.h"
 
 #include "shell/catalogue_path.h"
 #include "shell/state.h"

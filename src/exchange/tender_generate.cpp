@@ -1,7 +1,7 @@
 // Synthetic tenders of any size for benchmarks and list tests: chapters of a
 // building job, items with descriptions of realistic lengths, notes,
 // included items, items that take no price and a few priced ones.
-#include "tender_json.h"
+#include "exchange/tender_json.h"
 
 #include <QJsonArray>
 #include <QStringList>

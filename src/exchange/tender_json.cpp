@@ -2,9 +2,9 @@
 // object -> bytes) and a decoder (bytes -> object); a decoder keeps the bytes
 // its encoder would not give back in "extra" / "length", so that encoding a
 // dump reproduces the record byte for byte.
-#include "tender_json.h"
+#include "exchange/tender_json.h"
 
-#include "source_fields.h"
+#include "exchange/source_fields.h"
 
 #include "shell/codepage.h"
 #include "store/record_store.h"

@@ -3,7 +3,7 @@
 // make leaves what was there. dump reads a private copy of the pair, so that
 // it never writes the files it was given (the store rebuilds an index at
 // open, and deletes a damaged one).
-#include "tender_json.h"
+#include "exchange/tender_json.h"
 
 #include "store/record_store.h"
 #include "tender/tender_file.h"
