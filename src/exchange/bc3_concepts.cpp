@@ -70,7 +70,7 @@ int concept_of(Bc3Concepts* c, const QString& code)
     x.code = code;
     x.chapter = code.contains(u'#');
     x.root = code.contains(QStringLiteral("##"));
-    c->list.push_back(x);
+    c->list.push_back(std::move(x));
     const int i = int(c->list.size()) - 1;
     c->by_key.insert(k, i);
     return i;

@@ -150,6 +150,12 @@ int bc3_split(const QByteArray& data, Bc3File* f, QString* error)
         return refuse(error, line,
                       QCoreApplication::translate("bc3", "the file does not start with a ~V "
                                                          "record: not a FIEBDC-3 file"));
+    // Room for every record and sub-field at once: a 64 MB file would
+    // otherwise be copied over and over while its tables grow.
+    const qsizetype tildes = data.count('~');
+    f->records.reserve(size_t(tildes));
+    f->fields.reserve(size_t(data.count('|')));
+    f->subs.reserve(size_t(data.count('|') + data.count('\\')));
     Cut c;
     c.f = f;
     c.p = p;

@@ -150,7 +150,7 @@ int walk(Walk& w, int parent, int depth)
                                                  .arg(num(ch.factor * ch.yield))
                                                  .arg(bc3_key(p.code))
                                                  .arg(ch.line)});
-            w.nodes->push_back(n);
+            w.nodes->push_back(std::move(n));
             w.on_path[size_t(ch.index)] = 1;
             w.path.push_back(ch.index);
             if (walk(w, ch.index, depth + 1))
@@ -170,7 +170,7 @@ int walk(Walk& w, int parent, int depth)
         n.quantity = quantity(w, p, ch, where);
         if (w.prices)
             n.price = x.price;
-        w.nodes->push_back(n);
+        w.nodes->push_back(std::move(n));
     }
     return 0;
 }

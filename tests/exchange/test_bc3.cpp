@@ -2,8 +2,11 @@
 // made-up files: the tree, quantities, texts, character sets, reports and
 // the refusals of bad input.
 #include "exchange/bc3.h"
+#include "exchange/tender_json.h"
+#include "test_support.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -487,4 +490,38 @@ TEST(Bc3Fixture, BadInputIsRefusedNamingTheLine)
         EXPECT_EQ(b.name, QStringLiteral("untouched"));
         EXPECT_TRUE(b.nodes.empty());
     }
+}
+
+// The real budget written as a tender: every item arrives, the chapters
+// become levels M, R and T, the file's units get our codes.
+TEST(Bc3Tender, RealBudgetBecomesATender)
+{
+    ExBill bill = read_ok(load("road-maintenance.bc3"), true);
+    const QString path = QString::fromStdString(testsupport::temp_dir()) + "/road";
+    std::vector<ExReport> reports;
+    QString error;
+    ASSERT_EQ(ex_write_tender(bill, path, false, &reports, &error), 0) << error.toStdString();
+    QJsonObject t;
+    ASSERT_EQ(tt_dump(path, &t, &error), 0) << error.toStdString();
+    std::map<QString, int> kinds;
+    for (const QJsonValue& v : t["levels"].toArray())
+        kinds[v["kind"].toString()]++;
+    EXPECT_GT(kinds["M"], 0);
+    EXPECT_GT(kinds["R"], 0);
+    EXPECT_GT(kinds["T"], 0);
+    std::map<int, int> units;
+    int notes = 0;
+    for (const QJsonValue& v : t["items"].toArray()) {
+        const int unit = v["unit"].toInt();
+        units[unit]++;
+        notes += unit == 6;
+    }
+    EXPECT_EQ(int(t["items"].toArray().size()) - notes, 408);
+    // H. 124 (hours), m² 90 + m2 4 + M2. 1 + m². 1, Ud 61 + ud 41 (units), m 30, par 5
+    EXPECT_EQ(units[7], 124 + 4);
+    EXPECT_EQ(units[2], 96);
+    EXPECT_EQ(units[5], 102);
+    EXPECT_EQ(units[3], 30);
+    EXPECT_EQ(units[38], 5);
+    EXPECT_EQ(t["header"].toObject()["code"].toString(), QStringLiteral("OBRA"));
 }
