@@ -220,6 +220,37 @@ TEST(Bc3Real, CutAnywhere)
     }
 }
 
+// The example of docs/formats/fiebdc3.md, stored as its ~V declares:
+// Windows-1252 with CR LF line ends.
+TEST(Bc3Fixture, DocumentedExampleInWindows1252)
+{
+    const ExBill b = read_ok(load("streets-ansi.bc3"), true);
+    EXPECT_EQ(b.name, QStringLiteral("Calles del centro"));
+    EXPECT_EQ(b.line1, QStringLiteral("Ayuntamiento"));
+    EXPECT_EQ(b.line2, QStringLiteral("Calles 2026"));
+    EXPECT_EQ(b.code, QStringLiteral("OBRA"));
+    ASSERT_EQ(b.nodes.size(), 3u);
+    EXPECT_EQ(b.nodes[0].kind, ExNode::Group);
+    EXPECT_EQ(b.nodes[0].title, QStringLiteral("Pavimentos"));
+    EXPECT_EQ(b.nodes[1].unit, QStringLiteral("m2"));
+    EXPECT_DOUBLE_EQ(b.nodes[1].quantity, 125);
+    EXPECT_DOUBLE_EQ(b.nodes[1].price, 21.40);
+    EXPECT_EQ(b.nodes[1].title, QStringLiteral("Solado de baldosa"));
+    EXPECT_EQ(b.nodes[1].long_text,
+              QStringLiteral("Solado de baldosa hidráulica\ncolocada con mortero."));
+    EXPECT_EQ(b.nodes[1].where, QStringLiteral("P01 (line 7)"));
+    EXPECT_DOUBLE_EQ(b.nodes[2].quantity, 6);
+    EXPECT_DOUBLE_EQ(b.nodes[2].price, 95);
+    EXPECT_EQ(QJsonDocument::fromJson(b.nodes[2].source).object(),
+              QJsonObject({{"code", "P02"}, {"parent", "01#"}, {"factor", 2}}));
+    ASSERT_EQ(b.reports.size(), 1u) << reports_of(b);
+    EXPECT_EQ(b.reports[0].where, QStringLiteral("P01 (line 7)"));
+    EXPECT_TRUE(
+        b.reports[0].what.contains(QStringLiteral("differs from the decomposition's 120.5")));
+    const QJsonObject src = QJsonDocument::fromJson(b.source).object();
+    EXPECT_EQ(src.value(QStringLiteral("read_as")).toString(), QStringLiteral("Windows-1252"));
+}
+
 TEST(Bc3Fixture, QuantitiesFromMeasurementsAndYields)
 {
     const ExBill b = read_ok(bc3(R"(~C|R##||Root|0||0|
