@@ -38,9 +38,12 @@ const Bc3Concept& concept_at(const Walk& w, int i)
     return w.c->list[size_t(i)];
 }
 
-QString place(const Bc3Concept& x, const Bc3Child& ch)
+// One place per use of a code: a code in two chapters is two lines of the bill.
+QString place(const Bc3Concept& x, const Bc3Concept& parent, const Bc3Child& ch)
 {
-    return QStringLiteral("%1 (line %2)").arg(bc3_key(x.code)).arg(x.c_line ? x.c_line : ch.line);
+    return QStringLiteral("%1 in %2 (line %3)")
+        .arg(bc3_key(x.code), bc3_key(parent.code))
+        .arg(ch.line);
 }
 
 QByteArray source(const Bc3Concept& x, const Bc3Concept& parent, const Bc3Child& ch)
@@ -110,7 +113,7 @@ int walk(Walk& w, int parent, int depth)
         if (w.nodes->size() >= size_t(BC3_NODES_MAX))
             return too_many(w, ch.line);
         const Bc3Concept& x = concept_at(w, ch.index);
-        const QString where = place(x, ch);
+        const QString where = place(x, p, ch);
         ExNode n;
         n.depth = depth;
         n.code = bc3_key(x.code);
@@ -143,6 +146,8 @@ int walk(Walk& w, int parent, int depth)
             }
             n.kind = ExNode::Group;
             n.title = !x.summary.isEmpty() ? x.summary : !x.text.isEmpty() ? x.text : n.code;
+            if (!x.summary.isEmpty() && x.text != x.summary)
+                n.long_text = x.text; // a chapter's own text, for the writer to place
             if (ch.factor * ch.yield != 1)
                 w.reports->push_back({where, tr("the chapter counts %1 times in %2 (line %3): "
                                                 "its items' quantities are taken as they are, "

@@ -123,7 +123,7 @@ TEST(Bc3Real, FirstLinesFollowTheDecompositions)
         EXPECT_EQ(b.nodes[i].code, QString::fromUtf8(rows[i].code));
         EXPECT_EQ(b.nodes[i].title, QString::fromUtf8(rows[i].title));
     }
-    EXPECT_EQ(b.nodes[4].where, QStringLiteral("PP01001 (line 1303)"));
+    EXPECT_EQ(b.nodes[4].where, QStringLiteral("PP01001 in 502mar (line 324)"));
 }
 
 TEST(Bc3Real, SampleOfItems)
@@ -238,13 +238,13 @@ TEST(Bc3Fixture, DocumentedExampleInWindows1252)
     EXPECT_EQ(b.nodes[1].title, QStringLiteral("Solado de baldosa"));
     EXPECT_EQ(b.nodes[1].long_text,
               QStringLiteral("Solado de baldosa hidráulica\ncolocada con mortero."));
-    EXPECT_EQ(b.nodes[1].where, QStringLiteral("P01 (line 7)"));
+    EXPECT_EQ(b.nodes[1].where, QStringLiteral("P01 in 01 (line 6)"));
     EXPECT_DOUBLE_EQ(b.nodes[2].quantity, 6);
     EXPECT_DOUBLE_EQ(b.nodes[2].price, 95);
     EXPECT_EQ(QJsonDocument::fromJson(b.nodes[2].source).object(),
               QJsonObject({{"code", "P02"}, {"parent", "01#"}, {"factor", 2}}));
     ASSERT_EQ(b.reports.size(), 1u) << reports_of(b);
-    EXPECT_EQ(b.reports[0].where, QStringLiteral("P01 (line 7)"));
+    EXPECT_EQ(b.reports[0].where, QStringLiteral("P01 in 01 (line 6)"));
     EXPECT_TRUE(
         b.reports[0].what.contains(QStringLiteral("differs from the decomposition's 120.5")));
     const QJsonObject src = QJsonDocument::fromJson(b.source).object();
@@ -348,10 +348,13 @@ NOC\\2\|
 second line
 |
 ~T|NOC|Only a text|
+~T|C1#|One, told at length|
 )";
     body.replace("\n", "\r\n");
     const ExBill b = read_ok(bc3(body.constData()));
     ASSERT_EQ(b.nodes.size(), 3u);
+    EXPECT_EQ(b.nodes[0].title, QStringLiteral("One"));
+    EXPECT_EQ(b.nodes[0].long_text, QStringLiteral("One, told at length"));
     EXPECT_EQ(b.nodes[1].title, QStringLiteral("Short \\ summary"));
     EXPECT_EQ(b.nodes[1].long_text, QStringLiteral("First line\nsecond line"));
     EXPECT_EQ(b.nodes[2].code, QStringLiteral("NOC"));
