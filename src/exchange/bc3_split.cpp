@@ -114,6 +114,9 @@ bool bc3_kept_kind(char kind)
 int bc3_split(const QByteArray& data, Bc3File* f, QString* error)
 {
     f->data = &data;
+    // Offsets are ints; the caller refuses files over 64 MB long before this.
+    if (data.size() > (qsizetype(1) << 30))
+        return refuse(error, 1, QCoreApplication::translate("bc3", "the file is over 1 GB"));
     const char* p = data.constData();
     int n = int(data.size());
     const auto* u = reinterpret_cast<const unsigned char*>(p);

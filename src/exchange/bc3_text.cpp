@@ -3,8 +3,8 @@
 #include "exchange/bc3_text.h"
 
 #include <QCoreApplication>
-#include <QStringDecoder>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -75,20 +75,59 @@ QString trimmed(QString s)
 
 } // namespace
 
+namespace
+{
+
+// The offset of the first byte that is not part of a well-formed UTF-8
+// sequence, or -1 when all are.
+qsizetype utf8_error(const unsigned char* p, qsizetype n)
+{
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            i++;
+            continue;
+        }
+        int more = 0;
+        unsigned char lo = 0x80, hi = 0xBF; // the second byte's range
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            lo = c == 0xE0 ? 0xA0 : 0x80; // no overlong forms
+            hi = c == 0xED ? 0x9F : 0xBF; // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            lo = c == 0xF0 ? 0x90 : 0x80;
+            hi = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return i;
+        }
+        if (i + more >= n || p[i + 1] < lo || p[i + 1] > hi)
+            return i;
+        for (int k = 2; k <= more; k++)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return i;
+        i += more + 1;
+    }
+    return -1;
+}
+
+} // namespace
+
 int bc3_charset(const Bc3File& f, const QString& declared, Bc3Charset* cs, QString* note,
                 QString* error)
 {
     const QByteArray& d = *f.data;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(d.constData()) + f.start;
+    const qsizetype n = d.size() - f.start;
     const QString decl = declared.trimmed().toUpper();
     bool high = false;
-    for (qsizetype i = f.start; i < d.size() && !high; i++)
-        high = static_cast<unsigned char>(d[i]) >= 0x80;
-    bool utf8 = f.bom;
-    if (high && !utf8) {
-        QStringDecoder dec(QStringConverter::Utf8);
-        QString s = dec.decode(QByteArrayView(d).sliced(f.start));
-        utf8 = !dec.hasError();
-    }
+    for (qsizetype i = 0; i < n && !high; i++)
+        high = bytes[i] >= 0x80;
+    const qsizetype bad = high ? utf8_error(bytes, n) : -1;
+    const bool utf8 = f.bom || (high && bad < 0);
     const bool says_utf8 = decl == u"UTF-8" || decl == u"UTF8";
     if (utf8) {
         *cs = Bc3Charset::Utf8;
@@ -105,20 +144,8 @@ int bc3_charset(const Bc3File& f, const QString& declared, Bc3Charset* cs, QStri
             return 0;
         }
         int line = 1;
-        QStringDecoder dec(QStringConverter::Utf8);
-        // The first line that does not decode.
-        qsizetype b = f.start;
-        while (b < d.size()) {
-            qsizetype e = d.indexOf('\n', b);
-            if (e < 0)
-                e = d.size();
-            QStringDecoder one(QStringConverter::Utf8);
-            QString s = one.decode(QByteArrayView(d).sliced(b, e - b));
-            if (one.hasError())
-                break;
-            line++;
-            b = e + 1;
-        }
+        for (qsizetype i = 0; i < bad; i++)
+            line += bytes[i] == '\n';
         *error = QCoreApplication::translate("bc3", "line %1: the ~V record declares UTF-8 "
                                                     "but the bytes are not UTF-8 text (wrong "
                                                     "encoding)")
@@ -156,35 +183,54 @@ QString bc3_charset_name(Bc3Charset cs)
     return QString();
 }
 
+namespace
+{
+
+QString decode(const char* p, qsizetype n, Bc3Charset cs)
+{
+    if (cs == Bc3Charset::Utf8)
+        return QString::fromUtf8(p, n);
+    QString out(n, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < n; i++) {
+        const auto u = static_cast<unsigned char>(p[i]);
+        o[i] = u < 0x80 ? char16_t(u) : upper(cs, u);
+    }
+    return out;
+}
+
+} // namespace
+
 QString bc3_text(const Bc3File& f, Bc3Charset cs, const Bc3Sub& s, bool keep_lines)
 {
     const char* p = f.data->constData();
-    QByteArray b;
-    b.reserve(s.end - s.begin);
-    for (int i = s.begin; i < s.end; i++) {
+    int b = s.begin, e = s.end;
+    // Blanks at the ends go first: most fields then need no copy of their bytes.
+    auto blank_byte = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (b < e && blank_byte(p[b]))
+        b++;
+    while (e > b && blank_byte(p[e - 1]))
+        e--;
+    const char* cr = static_cast<const char*>(std::memchr(p + b, '\r', size_t(e - b)));
+    const char* lf = static_cast<const char*>(std::memchr(p + b, '\n', size_t(e - b)));
+    if (!cr && !lf)
+        return trimmed(decode(p + b, e - b, cs));
+    QByteArray bytes;
+    bytes.reserve(e - b);
+    for (int i = b; i < e; i++) {
         const char c = p[i];
         if (c == '\r') {
             // CR LF or a lone CR: one line end
-            if (keep_lines && !(i + 1 < s.end && p[i + 1] == '\n'))
-                b.append('\n');
+            if (keep_lines && !(i + 1 < e && p[i + 1] == '\n'))
+                bytes.append('\n');
         } else if (c == '\n') {
             if (keep_lines)
-                b.append('\n');
+                bytes.append('\n');
         } else {
-            b.append(c);
+            bytes.append(c);
         }
     }
-    QString out;
-    if (cs == Bc3Charset::Utf8) {
-        out = QString::fromUtf8(b);
-    } else {
-        out.resize(b.size());
-        for (qsizetype i = 0; i < b.size(); i++) {
-            const auto u = static_cast<unsigned char>(b[i]);
-            out[i] = QChar(u < 0x80 ? char16_t(u) : upper(cs, u));
-        }
-    }
-    return trimmed(out);
+    return trimmed(decode(bytes.constData(), bytes.size(), cs));
 }
 
 QString bc3_ascii(const Bc3File& f, const Bc3Sub& s)

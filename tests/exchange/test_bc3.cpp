@@ -407,6 +407,10 @@ TEST(Bc3Fixture, CharacterSets)
         {"437", "Excavaci\xa2n \x9b", "Excavación ¢", ""},
         {"UTF-8", "Excavaci\xc3\xb3n", "Excavación", ""},
         {"ANSI", "Excavaci\xc3\xb3n", "Excavación", "are UTF-8 text"},
+        // not well-formed UTF-8: a cut sequence, an encoded surrogate, an overlong form
+        {"ANSI", "Caf\xc3", "CafÃ", ""},
+        {"ANSI", "\xed\xa0\x80x", "í\u00a0€x", ""},
+        {"ANSI", "\xc0\xafx", "À¯x", ""},
         {"EBCDIC", "Excavaci\xa2n", "Excavación", "unknown character set \"EBCDIC\""},
     };
     for (const Row& r : rows) {
