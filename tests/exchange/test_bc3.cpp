@@ -5,10 +5,12 @@
 #include "exchange/tender_json.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -562,4 +564,94 @@ TEST(Bc3Tender, RealBudgetBecomesATender)
     EXPECT_EQ(units[3], 30);
     EXPECT_EQ(units[38], 5);
     EXPECT_EQ(t["header"].toObject()["code"].toString(), QStringLiteral("OBRA"));
+}
+
+namespace
+{
+
+struct ToolRun {
+    int code = -1;
+    QByteArray out, err;
+};
+
+ToolRun tool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(TENDER_TOOL), args);
+    ToolRun r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+bool tool_imports()
+{
+    const ToolRun r = tool({});
+    return (r.out + r.err).contains("tender-tool import");
+}
+
+} // namespace
+
+// As a user does it: import the real budget with the tool, check the tender
+// and read it back; a bad file leaves no tender.
+TEST(Bc3Tool, ImportCheckAndDump)
+{
+    if (!tool_imports())
+        GTEST_SKIP() << "tender-tool has no import command in this build";
+    const QString dir = QString::fromStdString(testsupport::temp_dir());
+    const QString path = dir + "/road";
+    ToolRun r = tool(
+        {"import", "--with-prices", QStringLiteral(EXCHANGE_DATA "/road-maintenance.bc3"), path});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(path + ".lrm"));
+    r = tool({"check", path});
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    r = tool({"dump", path});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject t = QJsonDocument::fromJson(r.out).object();
+    std::map<QString, int> kinds;
+    for (const QJsonValue& v : t["levels"].toArray())
+        kinds[v["kind"].toString()]++;
+    EXPECT_GT(kinds["M"], 0);
+    EXPECT_GT(kinds["R"], 0);
+    EXPECT_GT(kinds["T"], 0);
+    std::map<int, int> units;
+    int priced = 0;
+    for (const QJsonValue& v : t["items"].toArray()) {
+        units[v["unit"].toInt()]++;
+        priced += v["price"].toDouble() != 0;
+    }
+    int items = 0;
+    for (const auto& [unit, n] : units)
+        items += unit == 6 ? 0 : n;
+    EXPECT_EQ(items, 408);
+    EXPECT_EQ(units[7], 128); // H. and h
+    EXPECT_EQ(units[2], 96);  // m², m2, M2., m².
+    EXPECT_EQ(units[5], 102); // Ud, ud
+    EXPECT_GT(priced, 300);
+
+    // Refused files: nothing of the tender is left beside them.
+    struct Bad {
+        const char* name;
+        QByteArray bytes;
+    } bads[] = {
+        {"cut", load("road-maintenance.bc3").left(50000)},
+        {"comma", bc3("~C|R##||Root|0||0|\n~D|R##|A\\\\1\\|\n~C|A|m|a|1,5||0|\n")},
+        {"empty", ""},
+    };
+    for (const Bad& b : bads) {
+        SCOPED_TRACE(b.name);
+        QFile f(dir + "/" + b.name + ".bc3");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(b.bytes);
+        f.close();
+        r = tool({"import", f.fileName(), dir + "/" + b.name});
+        EXPECT_NE(r.code, 0);
+        EXPECT_TRUE((r.out + r.err).contains("line ")) << (r.out + r.err).toStdString();
+        EXPECT_EQ(QDir(dir).entryList({QString::fromLatin1(b.name) + "*"}, QDir::Files),
+                  QStringList({QString::fromLatin1(b.name) + ".bc3"}));
+    }
 }
