@@ -101,8 +101,11 @@ int build_tree(const ExPriced& bid, Tree* t, QString* error)
         }
         const int parent = ctgy_node(*t, path, int(path.size()));
         if (el == QLatin1String("BoQCtgy")) {
+            // A BoQCtgy deeper than the tender's levels came back as a note:
+            // it still places the tree, its total is then summed.
             WNode& c = t->nodes[parent];
-            c.row = &row;
+            if (row.kind == ExRow::Level)
+                c.row = &row;
             t->ids.insert(c.id);
             continue;
         }

@@ -2,6 +2,7 @@
 // back with QXmlStreamReader: the same tree of reference numbers and IDs as
 // the import read, and the unit prices, amounts and totals as given.
 #include "exchange/gaeb.h"
+#include "exchange/tender_json.h"
 #include "platform/rounding.h"
 #include "test_support.h"
 
@@ -342,6 +343,145 @@ TEST(GaebX84, RefusalsLeaveNothing)
     QString error;
     EXPECT_EQ(ex_write_x84(priced(bill, {}, {}), temp_file("no/such/folder/b.x84"), &error), 1);
     EXPECT_TRUE(error.contains(QStringLiteral("cannot be written"))) << error.toStdString();
+}
+
+QString chain_of(const QByteArray& source)
+{
+    const QJsonObject o = QJsonDocument::fromJson(source).object();
+    QStringList parts;
+    for (const QJsonValue& p : o.value("path").toArray())
+        parts << p.toArray().at(0).toString();
+    parts << o.value("rno").toString();
+    return parts.join('.');
+}
+
+// small.x83 imported as a tender, priced in its JSON form (as dump, edit,
+// make --force would), computed as the program does, written as X84: every
+// figure of the X84 is the program's.
+TEST(GaebX84, RoundTripThroughATender)
+{
+    const ExBill bill = fixture_bill();
+    const QString dir = QString::fromStdString(testsupport::temp_dir());
+    const QString tender = dir + "/kita";
+    std::vector<ExReport> reports;
+    QString error;
+    ASSERT_EQ(ex_write_tender(bill, tender, false, &reports, &error), 0) << error.toStdString();
+    QJsonObject src;
+    ASSERT_EQ(tt_dump(tender, &src, &error), 0) << error.toStdString();
+    const double by_order[] = {2500, 480.5, 3.2, 14.5, 18.4, 61.75, 38.9, 412.004, 27.35};
+    QJsonArray items = src.value("items").toArray();
+    int priced_count = 0;
+    for (int i = 0; i < items.size(); ++i) {
+        QJsonObject it = items[i].toObject();
+        if (it.value("unit").toInt() == 6 || priced_count >= int(std::size(by_order)))
+            continue;
+        it.insert("price", by_order[priced_count++]);
+        items[i] = it;
+    }
+    ASSERT_EQ(priced_count, int(std::size(by_order)));
+    src.insert("items", items);
+    QJsonArray levels = src.value("levels").toArray();
+    ASSERT_GE(levels.size(), 3);
+    QJsonObject discounted = levels[2].toObject();
+    discounted.insert("discount", 5);
+    levels[2] = discounted;
+    src.insert("levels", levels);
+    src.insert("discount_lines", QJsonArray{QJsonObject{{"label", "Nachlass"}, {"percent", 2.5}}});
+    ASSERT_EQ(tt_make(src, tender, true, &error), 0) << error.toStdString();
+
+    ExPriced bid;
+    ASSERT_EQ(ex_read_priced(tender, &bid, &error), 0) << error.toStdString();
+    const QString path = dir + "/kita.x84";
+    ASSERT_EQ(ex_write_x84(bid, path, &error), 0) << error.toStdString();
+    const X84 x = read_x84(path);
+    ASSERT_TRUE(x.error.isEmpty()) << x.error.toStdString();
+
+    int items_seen = 0, levels_seen = 0;
+    for (const ExRow& r : bid.rows) {
+        const QJsonObject o = QJsonDocument::fromJson(r.source).object();
+        const QString el = o.value("el").toString();
+        SCOPED_TRACE(r.code.toStdString() + " " + el.toStdString());
+        if (r.kind == ExRow::Item && el == "Item") {
+            const QMap<QString, QString> it = x.item.value(chain_of(r.source));
+            EXPECT_EQ(it.value("ID"), o.value("id").toString());
+            EXPECT_EQ(it.value("Qty"), QString::number(r.quantity, 'f', 3));
+            EXPECT_EQ(it.value("UP"), QString::number(round2(r.price), 'f', 2));
+            EXPECT_EQ(it.value("IT"), QString::number(r.amount, 'f', 2));
+            EXPECT_NE(r.amount, 0);
+            ++items_seen;
+        } else if (r.kind == ExRow::Level && el == "BoQCtgy") {
+            const QMap<QString, QString> c = x.ctgy.value(chain_of(r.source));
+            EXPECT_EQ(c.value("ID"), o.value("id").toString());
+            if (r.discount != 0) {
+                EXPECT_EQ(c.value("Total"), QString::number(r.total, 'f', 2));
+                EXPECT_EQ(c.value("TotAfterDisc"), QString::number(r.net, 'f', 2));
+            } else {
+                EXPECT_EQ(c.value("Total"), QString::number(r.net, 'f', 2));
+            }
+            ++levels_seen;
+        }
+    }
+    EXPECT_EQ(items_seen, 9);
+    EXPECT_EQ(levels_seen, 4);
+    EXPECT_EQ(x.item.size(), 9);
+    EXPECT_EQ(x.ctgy.size(), 4);
+    EXPECT_EQ(x.boq_totals.value("Total"), QString::number(bid.level_total, 'f', 2));
+    EXPECT_EQ(x.boq_totals.value("DiscountPcnt"), QStringLiteral("2.500000"));
+    EXPECT_EQ(x.boq_totals.value("TotAfterDisc"), QString::number(bid.grand_total, 'f', 2));
+    // The sums the program made are the sums of what the X84 says.
+    double sum = 0;
+    for (const QMap<QString, QString>& it : x.item)
+        sum += it.value("IT").toDouble();
+    int discounts = 0;
+    for (const QMap<QString, QString>& c : x.ctgy)
+        if (c.contains("DiscountPcnt")) {
+            sum -= c.value("Total").toDouble() - c.value("TotAfterDisc").toDouble();
+            ++discounts;
+        }
+    EXPECT_EQ(discounts, 1);
+    EXPECT_NEAR(bid.level_total, sum, 0.001);
+}
+
+// A BoQCtgy tree deeper than the tender's three levels: the tender flattens
+// it, the X84 gives it back whole, with sums for the BoQCtgy it lost.
+TEST(GaebX84, DeepTreeBackWhole)
+{
+    QByteArray open, close;
+    for (int i = 1; i <= 5; ++i) {
+        open += "<BoQCtgy ID=\"C" + QByteArray::number(i) + "\" RNoPart=\"" +
+                QByteArray::number(i) + "\"><LblTx>Stufe " + QByteArray::number(i) +
+                "</LblTx><BoQBody>";
+        close += "</BoQBody></BoQCtgy>";
+    }
+    const QByteArray data =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><GAEB "
+        "xmlns=\"http://www.gaeb.de/GAEB_DA_XML/DA83/3.2\"><PrjInfo><NamePrj>Tief</NamePrj>"
+        "</PrjInfo><Award><DP>83</DP><BoQ ID=\"B\"><BoQInfo><Name>LV</Name></BoQInfo><BoQBody>" +
+        open +
+        "<Itemlist><Item ID=\"I1\" RNoPart=\"0010\"><Qty>2.5</Qty><QU>m</QU><UP>10.01</UP></Item>"
+        "<Item ID=\"I2\" RNoPart=\"0020\"><Qty>3</Qty><QU>m</QU><UP>7.5</UP></Item></Itemlist>" +
+        close + "</BoQBody></BoQ></Award></GAEB>";
+    ExBill bill;
+    bill.with_prices = true;
+    QString error;
+    ASSERT_EQ(ex_read_gaeb(data, "deep.x83", &bill, &error), 0) << error.toStdString();
+    const QString dir = QString::fromStdString(testsupport::temp_dir());
+    std::vector<ExReport> reports;
+    ASSERT_EQ(ex_write_tender(bill, dir + "/deep", false, &reports, &error), 0)
+        << error.toStdString();
+    ExPriced bid;
+    ASSERT_EQ(ex_read_priced(dir + "/deep", &bid, &error), 0) << error.toStdString();
+    ASSERT_EQ(ex_write_x84(bid, dir + "/deep.x84", &error), 0) << error.toStdString();
+    const X84 x = read_x84(dir + "/deep.x84");
+    ASSERT_TRUE(x.error.isEmpty()) << x.error.toStdString();
+    EXPECT_EQ(x.order,
+              (QStringList{"BoQCtgy 1", "BoQCtgy 1.2", "BoQCtgy 1.2.3", "BoQCtgy 1.2.3.4",
+                           "BoQCtgy 1.2.3.4.5", "Item 1.2.3.4.5.0010", "Item 1.2.3.4.5.0020"}));
+    EXPECT_EQ(x.item.value("1.2.3.4.5.0010").value("IT"), QStringLiteral("25.03"));
+    EXPECT_EQ(x.item.value("1.2.3.4.5.0020").value("IT"), QStringLiteral("22.50"));
+    for (const char* c : {"1", "1.2", "1.2.3", "1.2.3.4", "1.2.3.4.5"})
+        EXPECT_EQ(x.ctgy.value(c).value("Total"), QStringLiteral("47.53")) << c;
+    EXPECT_EQ(x.boq_totals.value("Total"), QStringLiteral("47.53"));
 }
 
 } // namespace
