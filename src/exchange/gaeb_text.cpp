@@ -24,16 +24,24 @@ struct Lines {
     bool blank = false; // a blank is owed before the next character
     void add(QStringView s)
     {
-        for (QChar ch : s) {
-            // U+00A0 is a wanted blank, kept as one; other white space folds.
-            if (ch.isSpace() && ch != QChar(0xA0)) {
-                blank = true;
-                continue;
+        // Runs of other characters are appended whole.
+        qsizetype i = 0;
+        while (i < s.size()) {
+            qsizetype j = i;
+            while (j < s.size() && !(s[j].isSpace() && s[j] != QChar(0xA0)))
+                ++j;
+            if (j > i) {
+                if (blank && !cur.isEmpty())
+                    cur += QLatin1Char(' ');
+                blank = false;
+                cur += s.mid(i, j - i);
             }
-            if (blank && !cur.isEmpty())
-                cur += QLatin1Char(' ');
-            blank = false;
-            cur += ch;
+            // U+00A0 is a wanted blank, kept; other white space folds.
+            while (j < s.size() && s[j].isSpace() && s[j] != QChar(0xA0)) {
+                blank = true;
+                ++j;
+            }
+            i = j;
         }
     }
     void end_line()

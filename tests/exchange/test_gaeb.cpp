@@ -399,4 +399,38 @@ TEST(GaebRead, OtherVersionsAndItemKinds)
     }
 }
 
+// Damaged copies of the fixture (cut anywhere, a byte changed anywhere):
+// refused with a message, or read into a bill that has items, never more.
+TEST(GaebRead, DamagedCopiesNeverHalfRead)
+{
+    const QByteArray good = fixture("small.x83");
+    std::vector<QByteArray> copies;
+    for (qsizetype cut = 0; cut < good.size(); cut += 11)
+        copies.push_back(good.left(cut));
+    unsigned seed = 17;
+    const char bytes[] = {'<', '>', '/', '"', '&', ' ', 'x', '\0', '\xC3', '\xFF'};
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        QByteArray c = good;
+        c[qsizetype((seed >> 8) % unsigned(good.size()))] = bytes[(seed >> 3) % std::size(bytes)];
+        copies.push_back(c);
+    }
+    int refused = 0;
+    for (const QByteArray& c : copies) {
+        ExBill b;
+        QString error;
+        const int rc = ex_read_gaeb(c, QStringLiteral("d.x83"), &b, &error);
+        if (rc == 1) {
+            ++refused;
+            EXPECT_TRUE(error.startsWith(QStringLiteral("d.x83"))) << error.toStdString();
+            EXPECT_TRUE(b.nodes.empty());
+        } else {
+            ASSERT_EQ(rc, 0);
+            EXPECT_FALSE(b.nodes.empty());
+            EXPECT_FALSE(b.source.isEmpty());
+        }
+    }
+    EXPECT_GT(refused, int(good.size() / 11)); // every cut at least
+}
+
 } // namespace
