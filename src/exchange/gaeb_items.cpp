@@ -42,11 +42,11 @@ QString where(const QString& what, const QString& code, qint64 line)
 }
 
 // OutlineText: its OutlTxt (with TextOutlTxt inside, or the text itself).
-int read_outline(GaebCtx& c, QString* outline)
+int read_outline(GaebCtx& c, QString* outline, int* bidder)
 {
     while (c.r.readNextStartElement()) {
         if (gaeb_mine(c) && c.r.name() == u"OutlTxt") {
-            if (!gaeb_read_text(c.r, outline))
+            if (!gaeb_read_text(c.r, outline, bidder))
                 return gaeb_xml_fail(c);
         } else {
             c.r.skipCurrentElement();
@@ -56,7 +56,7 @@ int read_outline(GaebCtx& c, QString* outline)
 }
 
 // Description: CompleteText (DetailTxt and OutlineText) or OutlineText alone.
-int read_description(GaebCtx& c, QString* outline, QString* detail)
+int read_description(GaebCtx& c, QString* outline, QString* detail, int* bidder = nullptr)
 {
     while (c.r.readNextStartElement()) {
         if (!gaeb_mine(c)) {
@@ -64,10 +64,10 @@ int read_description(GaebCtx& c, QString* outline, QString* detail)
         } else if (c.r.name() == u"CompleteText") {
             while (c.r.readNextStartElement()) {
                 if (gaeb_mine(c) && c.r.name() == u"DetailTxt") {
-                    if (!gaeb_read_text(c.r, detail))
+                    if (!gaeb_read_text(c.r, detail, bidder))
                         return gaeb_xml_fail(c);
                 } else if (gaeb_mine(c) && c.r.name() == u"OutlineText") {
-                    if (read_outline(c, outline) != 0)
+                    if (read_outline(c, outline, bidder) != 0)
                         return 1;
                 } else {
                     c.r.skipCurrentElement();
@@ -76,7 +76,7 @@ int read_description(GaebCtx& c, QString* outline, QString* detail)
             if (c.r.hasError())
                 return gaeb_xml_fail(c);
         } else if (c.r.name() == u"OutlineText") {
-            if (read_outline(c, outline) != 0)
+            if (read_outline(c, outline, bidder) != 0)
                 return 1;
         } else {
             c.r.skipCurrentElement();
@@ -174,7 +174,7 @@ int read_item(GaebCtx& c, int depth)
     n.where = where(QStringLiteral("Item"), n.code, line);
     bool has_qty = false, qty_tbd = false, lump = false;
     QString qu, provis, aln_group, aln_ser, outline, detail;
-    int sub_descr = 0;
+    int sub_descr = 0, bidder = 0;
     while (c.r.readNextStartElement()) {
         if (!gaeb_mine(c)) {
             c.r.skipCurrentElement();
@@ -182,7 +182,7 @@ int read_item(GaebCtx& c, int depth)
         }
         const QString el = c.r.name().toString();
         if (el == QLatin1String("Description")) {
-            if (read_description(c, &outline, &detail) != 0)
+            if (read_description(c, &outline, &detail, &bidder) != 0)
                 return 1;
             continue;
         }
@@ -267,6 +267,12 @@ int read_item(GaebCtx& c, int depth)
                     QStringLiteral("alternative item (ALNGroupNo %1, ALNSerNo %2): GAEB leaves "
                                    "it out of the total; Pricora counts it like any item")
                         .arg(aln_group, aln_ser));
+    if (bidder > 0)
+        gaeb_report(c, n.where,
+                    QStringLiteral("%1 text complements for the bidder (TextComplement Kind "
+                                   "Bidder): Pricora has no place for the bidder's entries; the "
+                                   "X84 goes without them")
+                        .arg(bidder));
     if (sub_descr > 0)
         gaeb_report(c, n.where,
                     QStringLiteral("%1 sub-descriptions (SubDescr) not read").arg(sub_descr));

@@ -68,7 +68,7 @@ struct Lines {
 
 } // namespace
 
-bool gaeb_read_text(QXmlStreamReader& r, QString* out)
+bool gaeb_read_text(QXmlStreamReader& r, QString* out, int* bidder_parts)
 {
     Lines lines;
     int depth = 1;
@@ -87,6 +87,9 @@ bool gaeb_read_text(QXmlStreamReader& r, QString* out)
                 para_start = lines.done.size();
             } else if (r.name() == u"td" || r.name() == u"th") {
                 lines.blank = true;
+            } else if (bidder_parts && r.name() == u"TextComplement" &&
+                       r.attributes().value(QLatin1String("Kind")) == u"Bidder") {
+                ++*bidder_parts;
             }
             break;
         case QXmlStreamReader::EndElement:

@@ -10,8 +10,10 @@
 // blanks made one blank (as the text's XHTML form means it), a line break
 // for each br and between paragraphs (p, div, li, tr), each line trimmed,
 // more than one empty line in a row made one, empty lines at both ends
-// dropped. false when the reader stopped on an error (r.hasError()).
-bool gaeb_read_text(QXmlStreamReader& r, QString* out);
+// dropped. *bidder_parts (may be null) is raised by the TextComplement
+// elements of kind Bidder: places the bidder is asked to fill in. false when
+// the reader stopped on an error (r.hasError()).
+bool gaeb_read_text(QXmlStreamReader& r, QString* out, int* bidder_parts = nullptr);
 
 // A GAEB decimal: optional sign, digits with at most one "." and blanks
 // around ("1250.500", "-3", ".5"). No exponent, no thousands separator, no

@@ -367,6 +367,10 @@ TEST(GaebRead, OtherVersionsAndItemKinds)
         "<Item ID=\"I4\" RNoPart=\"0020\"><ALNGroupNo>1</ALNGroupNo><ALNSerNo>2</ALNSerNo>"
         "<Qty>3</Qty><QU>m</QU><SubDescr><SubDNo>1</SubDNo></SubDescr></Item>"
         "<Item ID=\"I5\" RNoPart=\"0030\"><QU>kg</QU></Item>"
+        "<Item ID=\"I6\" RNoPart=\"0050\"><Qty>1</Qty><QU>St</QU><Description><CompleteText>"
+        "<DetailTxt><Text><p><span>Fabrikat:</span><TextComplement Kind=\"Bidder\" MarkLbl=\"1\">"
+        "<ComplBody><p>....</p></ComplBody></TextComplement></p></Text></DetailTxt>"
+        "</CompleteText></Description></Item>"
         "<MarkupItem ID=\"M1\" RNoPart=\"0040\"><MarkupType>IdentAsMark</MarkupType>"
         "</MarkupItem>"
         "<Foo/></Itemlist></BoQBody></BoQCtgy>";
@@ -377,7 +381,7 @@ TEST(GaebRead, OtherVersionsAndItemKinds)
         QString error;
         ASSERT_EQ(ex_read_gaeb(doc(body, "83", ns), QStringLiteral("k.x83"), &b, &error), 0)
             << error.toStdString();
-        ASSERT_EQ(b.nodes.size(), 8u);
+        ASSERT_EQ(b.nodes.size(), 9u);
         EXPECT_TRUE(b.nodes[0].note);
         EXPECT_EQ(b.nodes[0].depth, 1);
         EXPECT_EQ(b.nodes[0].title, QStringLiteral("Vorbemerkung"));
@@ -391,11 +395,13 @@ TEST(GaebRead, OtherVersionsAndItemKinds)
         EXPECT_TRUE(has_report(b, "Item 01.0020", "1 sub-descriptions (SubDescr) not read"));
         EXPECT_TRUE(has_report(b, "Item 01.0030", "no quantity (Qty): imported with quantity 0"));
         EXPECT_TRUE(has_report(b, "Item 01.0030", "no short or long text"));
-        EXPECT_TRUE(b.nodes[7].note);
-        EXPECT_EQ(b.nodes[7].code, QStringLiteral("01.0040"));
+        EXPECT_TRUE(b.nodes[8].note);
+        EXPECT_EQ(b.nodes[8].code, QStringLiteral("01.0040"));
         EXPECT_TRUE(has_report(b, "MarkupItem 01.0040", "markup item (MarkupType IdentAsMark)"));
         EXPECT_TRUE(has_report(b, "line", "element Foo in an Itemlist skipped"));
         EXPECT_FALSE(has_report(b, "Item 01.0010 ", "twice"));
+        EXPECT_EQ(b.nodes[7].title, QStringLiteral("Fabrikat:\n...."));
+        EXPECT_TRUE(has_report(b, "Item 01.0050", "1 text complements for the bidder"));
     }
 }
 
