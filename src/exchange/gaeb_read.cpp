@@ -38,6 +38,8 @@ QString phase_name(const QString& dp)
         return QStringLiteral("a priced bid (DP 84, X84)");
     if (dp == QLatin1String("86"))
         return QStringLiteral("a contract award (DP 86, X86)");
+    if (dp == QLatin1String("83Z"))
+        return QStringLiteral("a request for percentage bids on time-contract work (DP 83Z)");
     return QStringLiteral("data phase %1").arg(dp);
 }
 

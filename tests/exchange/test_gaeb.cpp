@@ -244,6 +244,7 @@ TEST(GaebRead, BadInputsAreRefused)
         {"DP 84", doc(one_item, "84"), {"line 6", "a priced bid (DP 84, X84)"}},
         {"DP 81", doc(one_item, "81"), {"for information (DP 81)"}},
         {"DP 86", doc(one_item, "86"), {"contract award (DP 86"}},
+        {"DP 83Z", doc(one_item, "83Z"), {"time-contract work (DP 83Z)"}},
         {"no Award",
          "<?xml version=\"1.0\"?><GAEB xmlns=\"http://www.gaeb.de/GAEB_DA_XML/"
          "DA83/3.2\"><PrjInfo/></GAEB>",
