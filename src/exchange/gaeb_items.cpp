@@ -111,18 +111,25 @@ int read_text_element(GaebCtx& c, int depth, bool in_list)
             QString o, d;
             if (read_description(c, &o, &d) != 0)
                 return 1;
-            // PerfDescr may hold several descriptions: one after the other.
-            outline = outline.isEmpty() ? o : outline;
-            detail = detail.isEmpty() ? d : (d.isEmpty() ? detail : detail + QLatin1Char('\n') + d);
+            // PerfDescr may hold several descriptions: one after the other
+            // (appended in place: a file may hold very many).
+            if (outline.isEmpty())
+                outline = o;
+            if (!detail.isEmpty() && !d.isEmpty())
+                detail += QLatin1Char('\n');
+            detail += d;
         } else if (c.r.name() == u"PerfLbl" || c.r.name() == u"PerfNo" ||
                    c.r.name() == u"MarkupType") {
             const QString n = c.r.name().toString();
             QString text;
             if (!gaeb_read_text(c.r, &text))
                 return gaeb_xml_fail(c);
-            (n == QLatin1String("PerfLbl")  ? label
-             : n == QLatin1String("PerfNo") ? perf_no
-                                            : markup_type) = text.simplified();
+            if (n == QLatin1String("PerfLbl"))
+                label = text.simplified();
+            else if (n == QLatin1String("PerfNo"))
+                perf_no = text.simplified();
+            else
+                markup_type = text.simplified();
         } else {
             c.r.skipCurrentElement();
         }

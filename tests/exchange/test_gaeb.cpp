@@ -374,6 +374,10 @@ TEST(GaebRead, OtherVersionsAndItemKinds)
         "</CompleteText></Description></Item>"
         "<MarkupItem ID=\"M1\" RNoPart=\"0040\"><MarkupType>IdentAsMark</MarkupType>"
         "</MarkupItem>"
+        "<PerfDescr ID=\"P1\"><PerfNo>7</PerfNo><PerfLbl>Sichtbeton</PerfLbl>"
+        "<Description><CompleteText><DetailTxt><Text><p>Schalung glatt</p></Text></DetailTxt>"
+        "</CompleteText></Description><Description><CompleteText><DetailTxt><Text><p>Kanten "
+        "gefast</p></Text></DetailTxt></CompleteText></Description></PerfDescr>"
         "<Foo/></Itemlist></BoQBody></BoQCtgy>";
     for (const char* ns :
          {"http://www.gaeb.de/GAEB_DA_XML/200407", "http://www.gaeb.de/GAEB_DA_XML/DA83/3.3"}) {
@@ -382,7 +386,7 @@ TEST(GaebRead, OtherVersionsAndItemKinds)
         QString error;
         ASSERT_EQ(ex_read_gaeb(doc(body, "83", ns), QStringLiteral("k.x83"), &b, &error), 0)
             << error.toStdString();
-        ASSERT_EQ(b.nodes.size(), 9u);
+        ASSERT_EQ(b.nodes.size(), 10u);
         EXPECT_TRUE(b.nodes[0].note);
         EXPECT_EQ(b.nodes[0].depth, 1);
         EXPECT_EQ(b.nodes[0].title, QStringLiteral("Vorbemerkung"));
@@ -400,6 +404,10 @@ TEST(GaebRead, OtherVersionsAndItemKinds)
         EXPECT_EQ(b.nodes[8].code, QStringLiteral("01.0040"));
         EXPECT_TRUE(has_report(b, "MarkupItem 01.0040", "markup item (MarkupType IdentAsMark)"));
         EXPECT_TRUE(has_report(b, "line", "element Foo in an Itemlist skipped"));
+        EXPECT_TRUE(b.nodes[9].note);
+        EXPECT_EQ(b.nodes[9].title, QStringLiteral("Sichtbeton"));
+        EXPECT_EQ(b.nodes[9].long_text, QStringLiteral("Schalung glatt\nKanten gefast"));
+        EXPECT_EQ(note(b.nodes[9].source).value("perf").toString(), QStringLiteral("7"));
         EXPECT_FALSE(has_report(b, "Item 01.0010 ", "twice"));
         EXPECT_EQ(b.nodes[7].title, QStringLiteral("Fabrikat:\n...."));
         EXPECT_TRUE(has_report(b, "Item 01.0050", "1 text complements for the bidder"));
