@@ -39,6 +39,20 @@ struct Tree {
     QSet<QString> ids;
 };
 
+// A text from the tender's notes as XML may hold it: characters XML 1.0
+// does not allow (a damaged or crafted note) are dropped.
+QString clean(const QString& s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (QChar ch : s) {
+        const ushort u = ch.unicode();
+        if ((u >= 0x20 && u != 0xFFFE && u != 0xFFFF) || u == 0x09 || u == 0x0A || u == 0x0D)
+            out += ch;
+    }
+    return out;
+}
+
 QString num(double v, int decimals)
 {
     QString s = QString::number(v, 'f', decimals);
@@ -57,7 +71,7 @@ int ctgy_node(Tree& t, const QJsonArray& path, int count)
     QString key;
     for (int i = 0; i < count; ++i) {
         const QJsonArray p = path.at(i).toArray();
-        const QString rno = p.at(0).toString(), id = p.at(1).toString();
+        const QString rno = clean(p.at(0).toString()), id = clean(p.at(1).toString());
         key += rno + QChar(0x1f) + id + QChar(0x1f);
         auto it = t.ctgy.find(key);
         if (it == t.ctgy.end()) {
@@ -88,6 +102,15 @@ int build_tree(const ExPriced& bid, Tree* t, QString* error)
                          .arg(row.code);
             return 1;
         }
+        static const QStringList known = {QStringLiteral("BoQCtgy"), QStringLiteral("Item"),
+                                          QStringLiteral("Remark"), QStringLiteral("MarkupItem"),
+                                          QStringLiteral("PerfDescr")};
+        if (!known.contains(el)) {
+            *error = QStringLiteral("%1: the import's note names an element %2 that an X84 "
+                                    "does not hold (a damaged tender?)")
+                         .arg(row.code, el.left(40));
+            return 1;
+        }
         QJsonArray path = o.value(QLatin1String("path")).toArray();
         if (el == QLatin1String("BoQCtgy"))
             path.append(QJsonArray{o.value(QLatin1String("rno")), o.value(QLatin1String("id"))});
@@ -112,9 +135,9 @@ int build_tree(const ExPriced& bid, Tree* t, QString* error)
         WNode n;
         n.kind = el == QLatin1String("Item") ? WNode::Item : WNode::Text;
         n.el = el;
-        n.rno = o.value(QLatin1String("rno")).toString();
-        n.id = o.value(QLatin1String("id")).toString();
-        n.perf = o.value(QLatin1String("perf")).toString();
+        n.rno = clean(o.value(QLatin1String("rno")).toString());
+        n.id = clean(o.value(QLatin1String("id")).toString());
+        n.perf = clean(o.value(QLatin1String("perf")).toString());
         n.in_list = o.value(QLatin1String("in")).toString() != QLatin1String("body");
         n.row = &row;
         t->ids.insert(n.id);
@@ -197,7 +220,7 @@ void write_child(QXmlStreamWriter& w, const Tree& t, int at, int depth)
         w.writeAttribute(QStringLiteral("RNoPart"), n.rno);
     if (n.kind == WNode::Item) {
         const QJsonObject o = QJsonDocument::fromJson(n.row->source).object();
-        const QString idx = o.value(QLatin1String("idx")).toString();
+        const QString idx = clean(o.value(QLatin1String("idx")).toString());
         if (!idx.isEmpty())
             w.writeAttribute(QStringLiteral("RNoIndex"), idx);
         w.writeTextElement(QStringLiteral("Qty"), num(n.row->quantity, 3));
@@ -234,7 +257,7 @@ void write_body(QXmlStreamWriter& w, const Tree& t, int at, int depth)
 
 void write_leaf(QXmlStreamWriter& w, const QJsonObject& o, const char* name)
 {
-    const QString v = o.value(QLatin1String(name)).toString();
+    const QString v = clean(o.value(QLatin1String(name)).toString());
     if (!v.isEmpty())
         w.writeTextElement(QLatin1String(name), v);
 }
@@ -269,19 +292,19 @@ void write_document(QXmlStreamWriter& w, const ExPriced& bid, const QJsonObject&
     w.writeTextElement(QStringLiteral("ProgSystem"), QStringLiteral("Pricora"));
     w.writeEndElement();
     w.writeStartElement(QStringLiteral("PrjInfo"));
-    const QString name_prj = prj.value(QLatin1String("NamePrj")).toString();
+    const QString name_prj = clean(prj.value(QLatin1String("NamePrj")).toString());
     w.writeTextElement(QStringLiteral("NamePrj"), name_prj.isEmpty() ? bid.name : name_prj);
     write_leaf(w, prj, "LblPrj");
     w.writeEndElement();
     w.writeStartElement(QStringLiteral("Award"));
     w.writeTextElement(QStringLiteral("DP"), QStringLiteral("84"));
-    QString cur = award.value(QLatin1String("Cur")).toString();
-    QString cur_lbl = award.value(QLatin1String("CurLbl")).toString();
+    QString cur = clean(award.value(QLatin1String("Cur")).toString());
+    QString cur_lbl = clean(award.value(QLatin1String("CurLbl")).toString());
     if (cur.isEmpty()) {
-        cur = prj.value(QLatin1String("Cur")).toString();
-        cur_lbl = prj.value(QLatin1String("CurLbl")).toString();
+        cur = clean(prj.value(QLatin1String("Cur")).toString());
+        cur_lbl = clean(prj.value(QLatin1String("CurLbl")).toString());
     }
-    const QString boq_id = award.value(QLatin1String("BoQID")).toString();
+    const QString boq_id = clean(award.value(QLatin1String("BoQID")).toString());
     if (!boq_id.isEmpty() || !cur.isEmpty()) {
         w.writeStartElement(QStringLiteral("AwardInfo"));
         if (!boq_id.isEmpty())
@@ -301,10 +324,10 @@ void write_document(QXmlStreamWriter& w, const ExPriced& bid, const QJsonObject&
     w.writeEndElement();
     w.writeEndElement();
     w.writeStartElement(QStringLiteral("BoQ"));
-    const QString id = boq.value(QLatin1String("id")).toString();
+    const QString id = clean(boq.value(QLatin1String("id")).toString());
     w.writeAttribute(QStringLiteral("ID"), id.isEmpty() ? QStringLiteral("PRICORA_BOQ") : id);
     w.writeStartElement(QStringLiteral("BoQInfo"));
-    const QString boq_name = boq.value(QLatin1String("Name")).toString();
+    const QString boq_name = clean(boq.value(QLatin1String("Name")).toString());
     w.writeTextElement(QStringLiteral("Name"), boq_name.isEmpty() ? bid.code : boq_name);
     for (const QJsonValue& v : boq.value(QLatin1String("bkdn")).toArray()) {
         const QJsonObject b = v.toObject();

@@ -292,6 +292,20 @@ TEST(GaebX84, FlattenedLevelsStillGiveTheTree)
     EXPECT_EQ(x.item.value("01.02.0030").value("IT"), QStringLiteral("11275.52"));
 }
 
+TEST(GaebX84, CharactersXmlCannotHoldAreDropped)
+{
+    ExPriced bid = priced(fixture_bill(), {}, {});
+    QJsonObject o = QJsonDocument::fromJson(bid.rows[3].source).object();
+    o.insert("id", QStringLiteral("I\x01_X"));
+    bid.rows[3].source = QJsonDocument(o).toJson();
+    const QString path = temp_file("clean.x84");
+    QString error;
+    ASSERT_EQ(ex_write_x84(bid, path, &error), 0) << error.toStdString();
+    const X84 x = read_x84(path);
+    ASSERT_TRUE(x.error.isEmpty()) << x.error.toStdString();
+    EXPECT_EQ(x.item.value("01.01.0010").value("ID"), QStringLiteral("I_X"));
+}
+
 TEST(GaebX84, GeneralLinesAsOnePercentage)
 {
     const ExPriced bid = priced(fixture_bill(), {}, {10, 5});
@@ -319,7 +333,10 @@ TEST(GaebX84, RefusalsLeaveNothing)
     item_without.rows[3].source.clear();
     ExPriced infinite = priced(bill, {}, {});
     infinite.rows[4].amount = std::numeric_limits<double>::infinity();
+    ExPriced unknown_el = priced(bill, {}, {});
+    unknown_el.rows[3].source = R"({"el": "a><b", "rno": "1"})";
     const Case cases[] = {
+        {"element unknown", unknown_el, "names an element a><b that an X84 does not hold"},
         {"another format", not_gaeb, "only for a tender imported from a GAEB DA XML X83"},
         {"no note", no_note, "only for a tender imported from a GAEB DA XML X83"},
         {"item without note", item_without, "item 01.01.0010 has no GAEB reference number"},
