@@ -10,10 +10,11 @@
 namespace
 {
 
-// `value` with `decimals` decimals and "." as the decimal point, as the
-// program rounds it (half away from zero on the exact binary value).
+// `value` with `decimals` decimals and "." as the decimal point, rounded as
+// the program rounds money (7.005 is 7.01, as its amounts take it).
 QString fixed(double value, int decimals)
 {
+    round_double(&value, decimals);
     LmFcvt f;
     if (lm_fcvt(value, decimals, &f) != 0)
         return QString();
