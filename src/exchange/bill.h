@@ -63,6 +63,8 @@ struct ExRow {
     double discount = 0;     // levels: the level's discount percent (the stored float)
     double total = 0;        // levels: sum of the amounts and nets below, before the discount
     double net = 0;          // levels: after the level's discount
+    QString source_code;     // the code the imported file gave it, or empty
+    QString source_unit;     // items: the unit as the imported file wrote it, or empty
     QByteArray source;       // the import's note for the way back (UTF-8 JSON), or empty
 };
 
@@ -82,7 +84,8 @@ struct ExPriced {
     std::vector<ExDiscountLine> discounts;
     double grand_total = 0; // after the general discount lines
     int unpriced = 0;
-    QByteArray source; // the import's note of the whole file, or empty
+    QString source_format; // the format the tender was imported from, or empty
+    QByteArray source;     // the import's note of the whole file, or empty
 };
 
 // Writes a tender pair at `path` from the bill, applying the tender's

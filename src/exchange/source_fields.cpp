@@ -1,9 +1,9 @@
 // Readers of a JSON source's fields with the ranges of their record bytes.
 #include "exchange/source_fields.h"
 
+#include "exchange/tender_json.h"
 #include "shell/codepage.h"
 #include "store/record_store.h"
-#include "exchange/tender_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

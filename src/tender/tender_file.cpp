@@ -352,6 +352,14 @@ void lm_close_tender()
 
 int lm_tender_check(const char* path, LmTenderCheck* out)
 {
+    int gate = lm_tender_open_quiet(path, out);
+    if (gate == LM_GATE_USABLE)
+        lm_close_file(LM_DEF_TENDER);
+    return gate;
+}
+
+int lm_tender_open_quiet(const char* path, LmTenderCheck* out)
+{
     std::memset(out, 0, sizeof *out);
     if (!lm_tender_writable(path)) {
         out->gate = LM_GATE_ACCESS;
@@ -369,7 +377,8 @@ int lm_tender_check(const char* path, LmTenderCheck* out)
     Step s = verify_open_pair(out);
     out->gate = gates[static_cast<int>(s)];
     out->store_code = isam_err;
-    lm_close_file(LM_DEF_TENDER);
+    if (out->gate != LM_GATE_USABLE)
+        lm_close_file(LM_DEF_TENDER);
     return out->gate;
 }
 

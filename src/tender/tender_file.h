@@ -120,6 +120,10 @@ struct LmTenderCheck {
 // program; fills out, leaves the pair closed and returns out->gate.
 int lm_tender_check(const char* path, LmTenderCheck* out);
 
+// The same, leaving the pair open as the current tender when it is usable
+// (for tools that compute on a tender without windows; lm_close_tender).
+int lm_tender_open_quiet(const char* path, LmTenderCheck* out);
+
 // A sentence naming the gate, in English, for tools.
 const char* lm_tender_gate_text(LmTenderGate gate);
 
