@@ -4,9 +4,14 @@
 #include "exchange/csv_columns.h"
 #include "exchange/xlsx.h"
 #include "platform/rounding.h"
+#include "tender/tender_records.h"
 
 #include <QFile>
+#include <QLocale>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 #include <xlsxwriter.h>
@@ -71,11 +76,65 @@ struct Laid {
     std::vector<Part> parts; // levels: what adds into them
 };
 
-std::string amount_formula(int r)
+// ROUND as spreadsheets compute it: on the value's 15 significant decimal
+// digits, half away from zero. The program rounds the binary value instead,
+// so the two part where a result shows as an exact half cent but is stored
+// just below it (125.5 * 10.01 = 1256.2549999999998818: the program 1256.25,
+// a spreadsheet 1256.26).
+double sheet_round(double v, int decimals)
+{
+    if (v == 0 || !std::isfinite(v))
+        return v;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    const std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 14);
+    const int keep = std::atoi(std::strchr(buf, 'e') + 1) + 1 + decimals;
+    if (keep >= 15)
+        return v;
+    if (keep < 0)
+        return 0;
+    long long n = keep == 0 ? 0 : std::stoll(digits.substr(0, static_cast<std::size_t>(keep)));
+    if (digits[static_cast<std::size_t>(keep)] >= '5')
+        ++n;
+    const double r = static_cast<double>(n) / std::pow(10.0, decimals);
+    return v < 0 ? -r : r;
+}
+
+// A number as a formula writes it: the shortest form that reads back as v.
+std::string literal(double v)
+{
+    return QString::number(v, 'g', QLocale::FloatingPointShortest).toUpper().toStdString();
+}
+
+// "ABS(E9-(10.005))<1E-9": true while the cell still holds v (a tolerance,
+// since spreadsheets read formula numbers to 15 digits only).
+std::string holds(int col, int row, double v)
+{
+    return "ABS(" + ref(col, row) + "-(" + literal(v) + "))<1E-9";
+}
+
+// `formula` (with its "="), or, where a spreadsheet would round the cell's
+// inputs to another cent than the program did, the program's result for as
+// long as the inputs are unchanged and the formula once they change.
+std::string pinned(const std::string& formula, double sheet, double program,
+                   const std::string& cond)
+{
+    if (std::fabs(sheet - program) < 0.005)
+        return formula;
+    return "=IF(AND(" + cond + ")," + literal(program) + "," + formula.substr(1) + ")";
+}
+
+std::string amount_formula(int r, const ExRow& row)
 {
     const std::string p = ref(COL_PRICE, r), q = ref(COL_QTY, r);
-    return "=ROUND(IF(ABS(" + p + ")<0.001,0,IF(ABS(" + p + ")>1000000000,0,ROUND(" + p +
-           ",2)))*IF(ABS(" + q + ")<0.001,0,IF(ABS(" + q + ")>100000000,0,ROUND(" + q + ",2))),2)";
+    const std::string f = "=ROUND(IF(ABS(" + p + ")<0.001,0,IF(ABS(" + p + ")>1000000000,0,ROUND(" +
+                          p + ",2)))*IF(ABS(" + q + ")<0.001,0,IF(ABS(" + q +
+                          ")>100000000,0,ROUND(" + q + ",2))),2)";
+    const double sheet = sheet_round(sheet_round(lm_price_value(row.price), 2) *
+                                         sheet_round(lm_quantity_value(row.quantity), 2),
+                                     2);
+    return pinned(f, sheet, row.amount,
+                  holds(COL_PRICE, r, row.price) + "," + holds(COL_QTY, r, row.quantity));
 }
 
 struct Formats {
@@ -206,8 +265,12 @@ int ex_write_xlsx(const ExPriced& bid, const QString& path, QString* error)
                       f.money_bold);
             o.number(sr, COL_DISCOUNT, r.discount, f.pct_bold);
             const std::string s = ref(COL_AMOUNT, sr), d = ref(COL_DISCOUNT, sr);
-            o.formula(sr, COL_NET, "=ROUND(" + s + "-" + s + "*" + d + "/100,2)", r.net,
-                      f.money_bold);
+            const double sv = round2(r.total);
+            o.formula(sr, COL_NET,
+                      pinned("=ROUND(" + s + "-" + s + "*" + d + "/100,2)",
+                             sheet_round(sv - sv * r.discount / 100, 2), r.net,
+                             holds(COL_AMOUNT, sr, sv) + "," + holds(COL_DISCOUNT, sr, r.discount)),
+                      r.net, f.money_bold);
             continue;
         }
         o.text(sr, COL_CODE, r.code, nullptr);
@@ -218,7 +281,7 @@ int ex_write_xlsx(const ExPriced& bid, const QString& path, QString* error)
         o.number(sr, COL_QTY, r.quantity, f.qty);
         o.number(sr, COL_PRICE, r.price, f.money);
         if (r.counted)
-            o.formula(sr, COL_AMOUNT, amount_formula(sr), r.amount, f.money);
+            o.formula(sr, COL_AMOUNT, amount_formula(sr, r), r.amount, f.money);
     }
 
     row += 1;
@@ -227,13 +290,20 @@ int ex_write_xlsx(const ExPriced& bid, const QString& path, QString* error)
               : QStringLiteral("Total before general discounts"),
            f.bold);
     o.formula(row, COL_NET, "=" + sum_of(top), bid.level_total, f.money_bold);
+    double before = bid.level_total;
     for (const ExDiscountLine& d : bid.discounts) {
         const std::string t = "ROUND(" + ref(COL_NET, row) + ",2)";
+        const std::string cond = holds(COL_NET, row, before);
         ++row;
         o.text(row, COL_TEXT, d.label, nullptr);
         o.number(row, COL_DISCOUNT, d.percent, f.pct);
-        o.formula(row, COL_NET, "=" + t + "-ROUND(" + t + "*" + ref(COL_DISCOUNT, row) + "/100,2)",
+        const double tv = sheet_round(before, 2);
+        o.formula(row, COL_NET,
+                  pinned("=" + t + "-ROUND(" + t + "*" + ref(COL_DISCOUNT, row) + "/100,2)",
+                         tv - sheet_round(tv * d.percent / 100, 2), d.after,
+                         cond + "," + holds(COL_DISCOUNT, row, d.percent)),
                   d.after, f.money);
+        before = d.after;
     }
     const int last = row;
     ++row;
