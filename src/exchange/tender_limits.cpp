@@ -108,7 +108,7 @@ int ex_unit_code(const QString& unit)
             {1, "m3 cbm cum cu.m mc מ\"ק"},
             {2, "m2 qm sqm sq.m mq מ\"ר"},
             {3, "m ml lm lfm rm mtr metre meter מטר מ' מ\"א"},
-            {4, "t to tn ton tons tonne tonnes טון"},
+            {4, "t to tn tm ton tons tonne tonnes טון"},
             {5, "u ud uds un unit units ea each no nr nos pc pcs piece pieces st stk stck stück "
                 "stueck item items unidad unidades יח יח' יחידה"},
             {7, "h hr hrs hour hours std stunde stunden hora horas ש\"ע"},
