@@ -14,6 +14,8 @@ const struct {
     char16_t from;
     const char* to;
 } spelled[] = {
+    // German umlauts as German writes them without the marks.
+    {u'ä', "ae"},     {u'ö', "oe"},  {u'ü', "ue"}, {u'Ä', "Ae"}, {u'Ö', "Oe"},   {u'Ü', "Ue"},
     {u'ß', "ss"},     {u'Æ', "AE"},  {u'æ', "ae"}, {u'Œ', "OE"}, {u'œ', "oe"},   {u'Ø', "O"},
     {u'ø', "o"},      {u'Đ', "D"},   {u'đ', "d"},  {u'Ł', "L"},  {u'ł', "l"},    {u'€', "EUR"},
     {u'‘', "'"},      {u'’', "'"},   {u'‚', ","},  {u'“', "\""}, {u'”', "\""},   {u'„', "\""},

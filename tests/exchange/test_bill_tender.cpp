@@ -125,7 +125,7 @@ TEST(BillToTender, GroupsBecomeLevelsAndEveryDecisionIsReported)
                               "0,1,2,1,2,0 u6 q0 1.2.1.9 Deep trenches",
                               "0,1,2,1,3,0 u5 q4 Trench over 3 m deep",
                               "0,1,2,1,4,0 u0 q12.345 Backfill with gravel\n(unit: wagons)",
-                              "0,2,1,1,1,0 u1 q0.0004 Beton C25/30 fur Fundamente",
+                              "0,2,1,1,1,0 u1 q0.0004 Beton C25/30 fuer Fundamente",
                               "0,2,1,1,2,0 u6 q0 Prices include formwork",
                           })
                   .join("\n")
