@@ -81,7 +81,12 @@ int ex_import_file(const QString& file, bool with_prices, ExBill* out, QString* 
     }
     *out = ExBill();
     out->with_prices = with_prices;
-    return read(data, info.fileName(), out, error) == 0 ? 0 : 1;
+    if (read(data, info.fileName(), out, error) != 0)
+        return 1;
+    // A bill without a name of its own (a CSV file) is named by its file.
+    if (out->name.trimmed().isEmpty())
+        out->name = info.completeBaseName();
+    return 0;
 }
 
 int ex_export_file(const ExPriced& bid, const QString& out_path, QString* error)
