@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="build-asan"
-targets=(fuzz_records fuzz_tender_json)
+targets=(fuzz_records fuzz_tender_json fuzz_import)
 if [ ! -f "$build/build.ninja" ]; then
   echo "no $build: run scripts/test-sanitize.sh first" >&2
   exit 2
@@ -37,6 +37,7 @@ for t in "${targets[@]}"; do
   # reach every decoder.
   max_len=4096
   [ "$t" = fuzz_tender_json ] && max_len=8192
+  [ "$t" = fuzz_import ] && max_len=16384
   opts=(-max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -timeout=20
         -artifact_prefix="fuzz/regressions/$t/" -print_final_stats=1)
   [ -f "fuzz/$t.dict" ] && opts+=(-dict="fuzz/$t.dict")
