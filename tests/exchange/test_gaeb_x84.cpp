@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QProcess>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <limits>
@@ -499,6 +500,110 @@ TEST(GaebX84, DeepTreeBackWhole)
     for (const char* c : {"1", "1.2", "1.2.3", "1.2.3.4", "1.2.3.4.5"})
         EXPECT_EQ(x.ctgy.value(c).value("Total"), QStringLiteral("47.53")) << c;
     EXPECT_EQ(x.boq_totals.value("Total"), QStringLiteral("47.53"));
+}
+
+struct ToolRun {
+    int code = -1;
+    QByteArray out, err;
+};
+
+ToolRun tender_tool(const QStringList& args, const QByteArray& input = {})
+{
+    QProcess p;
+    p.start(QStringLiteral(TENDER_TOOL), args);
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    ToolRun r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// As a user does it: import small.x83 with the tool, price it (dump, edit
+// the JSON, make --force), export the X84 with the tool: every item's UP and
+// IT and every total are the program's (ex_read_priced's).
+TEST(GaebX84, ToolImportPriceExport)
+{
+    const QString dir = QString::fromStdString(testsupport::temp_dir());
+    const QString tender = dir + "/kita";
+    ToolRun r = tender_tool({"import", QStringLiteral(EXCHANGE_DATA "/small.x83"), tender});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE((r.out + r.err).contains("Item 01.01.0020")) << r.out.toStdString();
+    r = tender_tool({"dump", tender});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QJsonObject src = QJsonDocument::fromJson(r.out).object();
+    const double by_order[] = {1999.99, 480.5, 3.205, 14.5, 18.4, 61.75, 38.9, 412, 27.35};
+    QJsonArray items = src.value("items").toArray();
+    int priced_count = 0;
+    for (int i = 0; i < items.size(); ++i) {
+        QJsonObject it = items[i].toObject();
+        if (it.value("unit").toInt() == 6 || priced_count >= int(std::size(by_order)))
+            continue;
+        it.insert("price", by_order[priced_count++]);
+        items[i] = it;
+    }
+    ASSERT_EQ(priced_count, int(std::size(by_order)));
+    src.insert("items", items);
+    QJsonArray levels = src.value("levels").toArray();
+    ASSERT_GE(levels.size(), 4);
+    QJsonObject discounted = levels[3].toObject();
+    discounted.insert("discount", 3.5);
+    levels[3] = discounted;
+    src.insert("levels", levels);
+    src.insert("discount_lines", QJsonArray{QJsonObject{{"label", "Skonto"}, {"percent", 2}},
+                                            QJsonObject{{"label", "Nachlass"}, {"percent", 1.5}}});
+    QFile json(dir + "/priced.json");
+    ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+    json.write(QJsonDocument(src).toJson());
+    json.close();
+    r = tender_tool({"make", "--force", json.fileName(), tender});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString out = dir + "/kita.x84";
+    r = tender_tool({"export", tender, out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+
+    ExPriced bid;
+    QString error;
+    ASSERT_EQ(ex_read_priced(tender, &bid, &error), 0) << error.toStdString();
+    const X84 x = read_x84(out);
+    ASSERT_TRUE(x.error.isEmpty()) << x.error.toStdString();
+    int items_seen = 0, levels_seen = 0;
+    for (const ExRow& row : bid.rows) {
+        const QJsonObject o = QJsonDocument::fromJson(row.source).object();
+        if (row.kind == ExRow::Item && o.value("el").toString() == "Item") {
+            const QMap<QString, QString> it = x.item.value(chain_of(row.source));
+            EXPECT_EQ(it.value("UP"), QString::number(round2(row.price), 'f', 2))
+                << row.code.toStdString();
+            EXPECT_EQ(it.value("IT"), QString::number(row.amount, 'f', 2))
+                << row.code.toStdString();
+            ++items_seen;
+        } else if (row.kind == ExRow::Level && o.value("el").toString() == "BoQCtgy") {
+            const QMap<QString, QString> c = x.ctgy.value(chain_of(row.source));
+            EXPECT_EQ(c.value(row.discount != 0 ? "TotAfterDisc" : "Total"),
+                      QString::number(row.net, 'f', 2))
+                << row.code.toStdString();
+            ++levels_seen;
+        }
+    }
+    EXPECT_EQ(items_seen, 9);
+    EXPECT_EQ(levels_seen, 4);
+    EXPECT_EQ(x.item.value("01.02.0010").value("UP"), QStringLiteral("3.21"));
+    EXPECT_EQ(x.boq_totals.value("Total"), QString::number(bid.level_total, 'f', 2));
+    EXPECT_EQ(x.boq_totals.value("TotAfterDisc"), QString::number(bid.grand_total, 'f', 2));
+    EXPECT_EQ(x.boq_totals.value("DiscountPcnt"), QStringLiteral("3.470000"));
+    EXPECT_NE(bid.grand_total, bid.level_total);
+    // A tender that did not come from an X83 gets no X84, and no file.
+    r = tender_tool({"generate", "--items", "20", dir + "/made"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = tender_tool({"export", dir + "/made", dir + "/made.x84"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains("only for a tender imported from a GAEB DA XML X83"))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir + "/made.x84"));
 }
 
 } // namespace
