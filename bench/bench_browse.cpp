@@ -7,6 +7,7 @@
 // Usage: bench_browse [TENDER]  (default: one generated here with
 // tt_generate, as "tender-tool generate --items 100000" makes it).
 #include "entry/reset_state.h"
+#include "exchange/tender_json.h"
 #include "raw_scan.h"
 #include "shell/codepage.h"
 #include "shell/state.h"
@@ -20,7 +21,6 @@
 #include "tender/tender_io.h"
 #include "tender/tender_records.h"
 #include "tender/totals.h"
-#include "exchange/tender_json.h"
 #include "textwin/keys.h"
 
 #include <QApplication>

@@ -9,6 +9,7 @@
 // producers' and measures' share of "report s").
 // The report's pass is the one the engine runs for a PDF: every page
 // prepared once by the line loop and painted from its draw operations.
+#include "exchange/tender_json.h"
 #include "reports/preview_window.h"
 #include "reports/report_fonts.h"
 #include "reports/report_labels.h"
@@ -22,7 +23,6 @@
 #include "shell/texts.h"
 #include "tender/tender_file.h"
 #include "tender/tender_io.h"
-#include "exchange/tender_json.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,6 +8,7 @@
 // item's description changed: in a temporary folder, or at TENDER when no
 // such pair exists yet, where it is kept for the next run).
 #include "entry/reset_state.h"
+#include "exchange/tender_json.h"
 #include "raw_scan.h"
 #include "records/list_grid.h"
 #include "records/search.h"
@@ -18,7 +19,6 @@
 #include "tender/screens/browse_lists.h"
 #include "tender/tender_file.h"
 #include "tender/tender_records.h"
-#include "exchange/tender_json.h"
 
 #include <QApplication>
 #include <QFile>

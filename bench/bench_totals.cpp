@@ -5,6 +5,7 @@
 // write from the call to its durable commit.
 // Usage: bench_totals [TENDER]  (default: one generated here with
 // tt_generate, as "tender-tool generate --items 100000" makes it).
+#include "exchange/tender_json.h"
 #include "platform/rounding.h"
 #include "raw_scan.h"
 #include "shell/state.h"
@@ -14,7 +15,6 @@
 #include "tender/tender_io.h"
 #include "tender/tender_records.h"
 #include "tender/totals.h"
-#include "exchange/tender_json.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -4,8 +4,8 @@
 // built with the format of the last K/1 record, and the whole set is dumped
 // to JSON. Every copy handed to a reader is exactly as long as the reader
 // may touch, so that AddressSanitizer sees a read or write past it.
-#include "record_input.h"
 #include "exchange/tender_json.h"
+#include "record_input.h"
 
 #include "tender/tender_records.h"
 

@@ -5,8 +5,8 @@
 // unknown kind, an item with bytes past its description and a short level,
 // so that the dump's "raw", "extra" and "length" are in the seeds.
 // Usage: fuzz_make_seeds OUTDIR SOURCE.json...
-#include "record_input.h"
 #include "exchange/tender_json.h"
+#include "record_input.h"
 
 #include "tender/tender_records.h"
 

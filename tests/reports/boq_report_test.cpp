@@ -2,6 +2,7 @@
 // breaks, carried totals and the work pair, on tiny tenders made from JSON
 // and on generated ones.
 #include "../tender/bidder_fixture.h"
+#include "exchange/tender_json.h"
 #include "platform/rounding.h"
 #include "platform/utilities.h"
 #include "platform/version.h"
@@ -12,7 +13,6 @@
 #include "shell/text_catalogue.h"
 #include "shell/texts.h"
 #include "tender/tender_io.h"
-#include "exchange/tender_json.h"
 #include "test_support.h"
 
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 // Shared helpers of the tender tests: making tenders from JSON text, reading
 // their records back, and changing one record in place.
 #pragma once
+#include "exchange/tender_json.h"
 #include "store/record_store.h"
 #include "tender/tender_file.h"
-#include "exchange/tender_json.h"
 #include "test_support.h"
 
 #include <QByteArray>

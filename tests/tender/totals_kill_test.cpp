@@ -3,9 +3,9 @@
 // that writes prices loses no acknowledged price and no stale mark.
 // TENDER_KILL_RUNS sets the number of runs of each.
 #include "bidder_fixture.h"
+#include "exchange/tender_json.h"
 #include "kill_prices.h"
 #include "tender/totals.h"
-#include "exchange/tender_json.h"
 
 #include <QProcess>
 #include <chrono>
