@@ -248,7 +248,7 @@ TEST(Bc3Fixture, DocumentedExampleInWindows1252)
     ASSERT_EQ(b.reports.size(), 1u) << reports_of(b);
     EXPECT_EQ(b.reports[0].where, QStringLiteral("P01 in 01 (line 6)"));
     EXPECT_TRUE(
-        b.reports[0].what.contains(QStringLiteral("differs from the decomposition's 120.5")));
+        b.reports[0].what.contains(QStringLiteral("differs from the decomposition's yield 120.5")));
     const QJsonObject src = QJsonDocument::fromJson(b.source).object();
     EXPECT_EQ(src.value(QStringLiteral("read_as")).toString(), QStringLiteral("Windows-1252"));
 }
@@ -278,7 +278,7 @@ TEST(Bc3Fixture, QuantitiesFromMeasurementsAndYields)
         double quantity;
         const char* report; // a piece of the item's report, or ""
     } rows[] = {
-        {"A", 7.5, "differs from the decomposition's 6"},
+        {"A", 15, "differs from the decomposition's yield 3"}, // factor 2 x measured 7.5
         {"B", 6.25, "the sum of its lines, 6.25"}, // 2*3, a comment line, a subtotal, 0.25
         {"C", 2, "the quantity is the factor, 2"},
         {"D", 9, ""},
@@ -294,6 +294,8 @@ TEST(Bc3Fixture, QuantitiesFromMeasurementsAndYields)
         }
     }
     EXPECT_EQ(count_reports(b, QStringLiteral("\"abc\" is not a number")), 1) << reports_of(b);
+    EXPECT_EQ(count_reports(b, QStringLiteral("multiplied by the decomposition's factor 2")), 1)
+        << reports_of(b);
 }
 
 TEST(Bc3Fixture, CodeInTwoChaptersAndItemBreakdownsLeftOut)
