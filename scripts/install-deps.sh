@@ -7,6 +7,8 @@ packages=(qt6-base-dev libsqlite3-dev libxlsxwriter-dev culmus fonts-liberation2
           # Qt's own Hebrew texts (qtbase_he.qm) for the Hebrew edition's dialogs
           qt6-translations-l10n
           cmake ninja-build g++ libgtest-dev libbenchmark-dev
+          # the XLSX export tests read the workbook with unzip
+          unzip
           # the sanitizer build and the fuzzers (scripts/test-sanitize.sh,
           # scripts/fuzz.sh): clang's sanitizer and libFuzzer runtimes come
           # with libclang-rt-14-dev (clang only recommends it; libfuzzer-14-dev
