@@ -1,6 +1,7 @@
 // The records that describe a FIEBDC-3 bill: ~C concepts, ~D decompositions,
 // ~T long texts and ~M measurements, gathered by code.
 #include "exchange/bc3_concepts.h"
+#include "exchange/bc3_expr.h"
 
 #include <QCoreApplication>
 
@@ -268,24 +269,14 @@ double bc3_measure_lines(const Bc3File& f, const Bc3Concepts& c, const Bc3Measur
         const int line = bc3_sub_line(f, s[i]);
         if (type == u"1" || type == u"2")
             continue; // subtotals
-        if (type == u"3") {
-            double v = 0;
-            if (bc3_number(comment, &v) > 0)
-                sum += v;
-            else
-                reports->push_back({where, tr("measurement line %1 (line %2): the expression "
-                                              "\"%3\" is not evaluated: not counted")
-                                               .arg(number)
-                                               .arg(line)
-                                               .arg(comment.left(40))});
-            continue;
-        }
+        // units, length, width, height: the product of those given, or the
+        // variables a to d of an expression (0 when not given)
+        double vars[4] = {0, 0, 0, 0};
         double product = 1;
         bool any = false, bad = false;
-        for (int k = first + 1; k < width; k++) {
-            double v = 0;
-            const QString t = bc3_text(f, c.cs, s[i + k]);
-            const int got = bc3_number(t, &v);
+        for (int k = 0; k < 4 && !bad; k++) {
+            const QString t = bc3_text(f, c.cs, s[i + first + 1 + k]);
+            const int got = bc3_number(t, &vars[k]);
             if (got < 0) {
                 reports->push_back({where, tr("measurement line %1 (line %2): \"%3\" is not a "
                                               "number: the line is not counted")
@@ -293,15 +284,26 @@ double bc3_measure_lines(const Bc3File& f, const Bc3Concepts& c, const Bc3Measur
                                                .arg(line)
                                                .arg(t.left(40))});
                 bad = true;
-                break;
-            }
-            if (got > 0) {
-                product *= v;
+            } else if (got > 0) {
+                product *= vars[k];
                 any = true;
             }
         }
-        if (!bad && any)
+        if (bad)
+            continue;
+        if (type == u"3") {
+            double v = 0;
+            if (bc3_eval(comment, vars, &v) == 0)
+                sum += v;
+            else
+                reports->push_back({where, tr("measurement line %1 (line %2): the expression "
+                                              "\"%3\" cannot be evaluated: not counted")
+                                               .arg(number)
+                                               .arg(line)
+                                               .arg(comment.left(40))});
+        } else if (any) {
             sum += product;
+        }
     }
     return sum;
 }

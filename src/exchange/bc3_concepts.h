@@ -59,7 +59,7 @@ int bc3_read_concepts(const Bc3File& f, Bc3Concepts* c, std::vector<ExReport>* r
                       QString* error);
 
 // The sum of a measurement's lines (types 1 and 2 are subtotals and not
-// added; a type 3 line counts only when its expression is a plain number).
+// added; a type 3 line counts the value of its expression, bc3_eval).
 // Lines that cannot be read are reported and not counted.
 double bc3_measure_lines(const Bc3File& f, const Bc3Concepts& c, const Bc3Measure& m,
                          const QString& where, std::vector<ExReport>* reports);

@@ -56,41 +56,48 @@ QByteArray source(const Bc3Concept& x, const Bc3Concept& parent, const Bc3Child&
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-// The quantity of member ch of parent: the measured total, the sum of the
-// measurement's lines when it gives no total, or factor times yield.
+// The quantity of member ch of parent: factor times the yield, where the
+// measurement, when there is one, gives the yield (its total, or the sum of
+// its lines when it gives no total).
 double quantity(Walk& w, const Bc3Concept& parent, const Bc3Child& ch, const QString& where)
 {
     const QString child = bc3_key(concept_at(w, ch.index).code);
     auto it = w.c->measures.find(bc3_key(parent.code) + u'\\' + child);
     if (it == w.c->measures.end())
         it = w.c->measures.find(u'\\' + child);
-    const double from_d = ch.factor * ch.yield;
-    double q = from_d;
+    double yield = ch.yield;
     if (it != w.c->measures.end()) {
         it->used = true;
         if (it->has_total) {
-            q = it->total;
-            if (ch.yield_given && std::fabs(q - from_d) > 0.0005 * std::max(1.0, std::fabs(q)))
+            yield = it->total;
+            if (ch.yield_given &&
+                std::fabs(yield - ch.yield) > 0.0005 * std::max(1.0, std::fabs(yield)))
                 w.reports->push_back({where, tr("the measured total %1 (~M, line %2) differs "
-                                                "from the decomposition's %3 (line %4): the "
-                                                "measured total is used")
-                                                 .arg(num(q))
+                                                "from the decomposition's yield %3 (line %4): "
+                                                "the measured total is used")
+                                                 .arg(num(yield))
                                                  .arg(it->line)
-                                                 .arg(num(from_d))
+                                                 .arg(num(ch.yield))
                                                  .arg(ch.line)});
         } else {
-            q = bc3_measure_lines(*w.f, *w.c, *it, where, w.reports);
+            yield = bc3_measure_lines(*w.f, *w.c, *it, where, w.reports);
             w.reports->push_back({where, tr("the measurement (~M, line %1) gives no total: "
                                             "the sum of its lines, %2, is used")
                                              .arg(it->line)
-                                             .arg(num(q))});
+                                             .arg(num(yield))});
         }
+        if (ch.factor != 1)
+            w.reports->push_back({where, tr("the measured quantity is multiplied by the "
+                                            "decomposition's factor %1 (line %2)")
+                                             .arg(num(ch.factor))
+                                             .arg(ch.line)});
     } else if (!ch.yield_given) {
         w.reports->push_back({where, tr("no yield in the decomposition (line %1) and no "
                                         "measurement: the quantity is the factor, %2")
                                          .arg(ch.line)
                                          .arg(num(ch.factor))});
     }
+    double q = ch.factor * yield;
     if (!std::isfinite(q)) {
         w.reports->push_back({where, tr("the quantity is not a finite number: 0 is used")});
         q = 0;

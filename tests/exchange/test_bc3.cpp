@@ -2,6 +2,7 @@
 // made-up files: the tree, quantities, texts, character sets, reports and
 // the refusals of bad input.
 #include "exchange/bc3.h"
+#include "exchange/bc3_expr.h"
 #include "exchange/tender_json.h"
 #include "test_support.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -248,7 +250,7 @@ TEST(Bc3Fixture, DocumentedExampleInWindows1252)
     ASSERT_EQ(b.reports.size(), 1u) << reports_of(b);
     EXPECT_EQ(b.reports[0].where, QStringLiteral("P01 in 01 (line 6)"));
     EXPECT_TRUE(
-        b.reports[0].what.contains(QStringLiteral("differs from the decomposition's 120.5")));
+        b.reports[0].what.contains(QStringLiteral("differs from the decomposition's yield 120.5")));
     const QJsonObject src = QJsonDocument::fromJson(b.source).object();
     EXPECT_EQ(src.value(QStringLiteral("read_as")).toString(), QStringLiteral("Windows-1252"));
 }
@@ -271,18 +273,19 @@ TEST(Bc3Fixture, QuantitiesFromMeasurementsAndYields)
 3\0.25\\\\\|
 ~M|D|1\4\|9|
 ~M|C1#\E|1\5\||\x\2\abc\\\
-3\a*b\\\\\|
+3\(a+b)*c\1\2\3\\
+3\2*x\\\\\|
 )"));
     struct Row {
         const char* code;
         double quantity;
         const char* report; // a piece of the item's report, or ""
     } rows[] = {
-        {"A", 7.5, "differs from the decomposition's 6"},
+        {"A", 15, "differs from the decomposition's yield 3"}, // factor 2 x measured 7.5
         {"B", 6.25, "the sum of its lines, 6.25"}, // 2*3, a comment line, a subtotal, 0.25
         {"C", 2, "the quantity is the factor, 2"},
         {"D", 9, ""},
-        {"E", 0, "\"a*b\" is not evaluated"},
+        {"E", 9, "\"2*x\" cannot be evaluated"}, // (1 + 2) * 3
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.code);
@@ -294,6 +297,41 @@ TEST(Bc3Fixture, QuantitiesFromMeasurementsAndYields)
         }
     }
     EXPECT_EQ(count_reports(b, QStringLiteral("\"abc\" is not a number")), 1) << reports_of(b);
+    EXPECT_EQ(count_reports(b, QStringLiteral("multiplied by the decomposition's factor 2")), 1)
+        << reports_of(b);
+}
+
+TEST(Bc3Fixture, MeasurementExpressions)
+{
+    const double vars[4] = {2, 3, 0.5, 10}; // a b c d
+    struct Row {
+        const char* text;
+        double value; // NAN: refused
+    } rows[] = {
+        {"0.125", 0.125}, {"a*b*c", 3},  {" (a + b) * d ", 50}, {"A*B", 6},  {"-2^2", -4},
+        {"2^3^2", 512},   {"2^-1", 0.5}, {"d/a/2", 2.5},        {"--a", 2},  {"a-b-c", -1.5},
+        {"", NAN},        {"2*x", NAN},  {"(a", NAN},           {"a)", NAN}, {"1,5", NAN},
+        {"1/0", NAN},     {"e", NAN},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        double v = 0;
+        const int rc = bc3_eval(QString::fromUtf8(r.text), vars, &v);
+        if (std::isnan(r.value)) {
+            EXPECT_EQ(rc, -1);
+        } else {
+            ASSERT_EQ(rc, 0);
+            EXPECT_DOUBLE_EQ(v, r.value);
+        }
+    }
+    // Nesting is bounded: deep parentheses and chains are refused, not a crash.
+    double v = 0;
+    EXPECT_EQ(bc3_eval(QString(100000, u'(') + "1" + QString(100000, u')'), vars, &v), -1);
+    EXPECT_EQ(bc3_eval(QString(100000, u'-') + "1", vars, &v), 0);
+    QString chain = "2";
+    for (int i = 0; i < 50000; i++)
+        chain += "^1";
+    EXPECT_EQ(bc3_eval(chain, vars, &v), -1);
 }
 
 TEST(Bc3Fixture, CodeInTwoChaptersAndItemBreakdownsLeftOut)
