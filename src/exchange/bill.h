@@ -22,7 +22,8 @@ struct ExNode {
     int depth = 1;       // groups: 1, 2, ...; items: their group's depth + 1 (1 at the top)
     QString code;        // the source's own number or code, kept for the way back
     QString title;       // a group's title, an item's description; "\n" breaks lines
-    QString long_text;   // an item's long text when the source has both (else empty)
+    QString long_text;   // the long text when the source has both (else empty); a group's is
+                         // reported, not kept
     QString unit;        // the unit as the source writes it ("m3", "ud", "St")
     double quantity = 0; // the quantity as the source gives it
     double price = 0;    // the source's unit price (taken only when asked to)

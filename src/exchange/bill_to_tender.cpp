@@ -190,6 +190,10 @@ struct Writer {
                     return false;
                 break;
             }
+        if (!n.long_text.trimmed().isEmpty())
+            report(n, QStringLiteral("the group's long text has no place in a tender's level "
+                                     "(a title only): not kept: \"%1\"")
+                          .arg(n.long_text.simplified().left(200)));
         return open_level(L, fit_title(&n, n.title), &n, -1);
     }
 
