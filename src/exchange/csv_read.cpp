@@ -176,18 +176,29 @@ QChar detect_separator(QStringView text, qsizetype from)
 {
     int tabs = 0, semis = 0, commas = 0;
     bool quoted = false;
+    bool field_start = true; // only blanks since the last separator
     for (qsizetype i = from; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == QChar('"'))
-            quoted = !quoted;
-        else if (!quoted && line_end(c))
+        if (quoted) {
+            quoted = c != QChar('"'); // a doubled quote closes and opens again
+            continue;
+        }
+        if (line_end(c))
             break;
-        else if (!quoted && c == QChar('\t'))
+        // A quote opens a quoted value only at its start: "מ"ק" inside a
+        // value is a Hebrew abbreviation.
+        if (c == QChar('"') && field_start) {
+            quoted = true;
+            continue;
+        }
+        if (c == QChar('\t'))
             ++tabs;
-        else if (!quoted && c == QChar(';'))
+        else if (c == QChar(';'))
             ++semis;
-        else if (!quoted && c == QChar(','))
+        else if (c == QChar(','))
             ++commas;
+        field_start = c == QChar('\t') || c == QChar(';') || c == QChar(',') ||
+                      (field_start && c == QChar(' '));
     }
     if (tabs > 0 && tabs >= semis && tabs >= commas)
         return QChar('\t');

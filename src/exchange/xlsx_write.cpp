@@ -258,8 +258,10 @@ int ex_write_xlsx(const ExPriced& bid, const QString& path, QString* error)
     for (std::size_t i = 0; i < bid.rows.size(); ++i) {
         const ExRow& r = bid.rows[i];
         const int sr = laid[i].row;
+        // The issuer's own code goes back to the issuer.
+        const QString& code = r.source_code.isEmpty() ? r.code : r.source_code;
         if (r.kind == ExRow::Level) {
-            o.text(sr, COL_CODE, r.code, f.bold);
+            o.text(sr, COL_CODE, code, f.bold);
             o.text(sr, COL_TEXT, r.title, f.wrap_bold);
             o.formula(sr, COL_AMOUNT, "=ROUND(" + sum_of(laid[i].parts) + ",2)", round2(r.total),
                       f.money_bold);
@@ -273,7 +275,7 @@ int ex_write_xlsx(const ExPriced& bid, const QString& path, QString* error)
                       r.net, f.money_bold);
             continue;
         }
-        o.text(sr, COL_CODE, r.code, nullptr);
+        o.text(sr, COL_CODE, code, nullptr);
         o.text(sr, COL_TEXT, r.title, f.wrap);
         o.text(sr, COL_UNIT, r.unit_name, nullptr);
         if (r.unit == 6)

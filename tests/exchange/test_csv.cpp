@@ -117,6 +117,10 @@ const ReadCase read_cases[] = {
      "01,עבודות עפר,,,\n"
      "01.001,חפירה,מ\"ק,100,25\n",
      true, "G1 01|עבודות עפר\nI2 01.001|חפירה|מ\"ק|100|25"},
+    {"quotes inside unquoted Hebrew header names do not hide the separator",
+     "מס\"ד;תיאור;יח';כמות;סה\"כ\n"
+     "1;ריצוף;מ\"ר;12,5;\n",
+     false, "I1 1|ריצוף|מ\"ר|12.5|0"},
     {"an export's rows: summary rows skipped, level column, guarded texts",
      "Code,Description,Unit,Quantity,Unit price,Amount,Type,Level,Total,Discount %,Net\n"
      "01,Earthworks,,,,,level,1,100.00,0.00,100.00\n"

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStringList>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <cstdio>
@@ -486,6 +487,15 @@ TEST(CsvRoundTrip, ImportPriceExport)
             << error.toStdString();
         EXPECT_EQ(back.nodes.size(), priced.rows.size()) << fixture;
         EXPECT_EQ(back.rtl, bill.rtl) << fixture;
+        // The issuer's codes go back in the export.
+        QStringList sent, returned;
+        for (const ExNode& n : bill.nodes)
+            if (!n.code.isEmpty())
+                sent << n.code;
+        for (const ExNode& n : back.nodes)
+            if (!n.code.isEmpty() && sent.contains(n.code))
+                returned << n.code;
+        EXPECT_EQ(returned, sent) << fixture;
 
         const QString out_xlsx = temp_file(fixture) + ".out.xlsx";
         ASSERT_EQ(ex_write_xlsx(priced, out_xlsx, &error), 0) << error.toStdString();
