@@ -123,6 +123,8 @@ int main(int argc, char** argv)
         }
     });
     std::printf("ex_write_tender:   %8.1f ms  (%zu reports)\n", write_ms, reports.size());
+    for (std::size_t i = 0; i < reports.size() && i < 3; ++i)
+        std::printf("  e.g. %s: %s\n", qPrintable(reports[i].where), qPrintable(reports[i].what));
 
     ExPriced priced;
     const double priced_ms = measure(1, [&] {
