@@ -265,9 +265,10 @@ void floppy_notice()
 }
 
 // The window manager may still be placing the main window when it first
-// activates (maximising it takes the title bar off its height). The screens
-// lay themselves out once, on the size they find, so a tender opened at once
-// waits a moment for the final size, as the opening screen's user does.
+// activates (maximising it takes the title bar off its height). The bill of
+// quantities follows a resize, but its item grid only at the next move
+// between lists, so a tender opened at once waits a moment for the final
+// size, as the opening screen's user does, and starts laid out right.
 void settle_main_window()
 {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))

@@ -28,8 +28,11 @@
 #include "textwin/window.h"
 
 #include <QByteArray>
+#include <QEvent>
+#include <QObject>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -45,9 +48,39 @@ struct Browser {
     int fontDelta; // the grids' font, smaller until the item grid fits
     int floppyWno;
     LmBrowsePath* path;
+    bool relayout; // the main window was resized: lay the grids out again
 };
 
 Browser* B = nullptr;
+
+void place_window();
+void fit_font();
+
+// The browser's window follows the main window when the window manager or
+// the user resizes it; the grids are laid out again at the next point where
+// no field is being edited (a key in a level list, a move between lists).
+class FollowMain : public QObject
+{
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && B) {
+            // After the main window has moved its own bars to the new size.
+            QMetaObject::invokeMethod(
+                this,
+                [] {
+                    if (B)
+                        place_window();
+                },
+                Qt::QueuedConnection);
+            B->relayout = true;
+        }
+        return false;
+    }
+};
 
 char level_letter(int level)
 {
@@ -259,6 +292,11 @@ int read_list()
     lm_browse_buttons(false);
     for (;;) {
         int key = getone();
+        if (B->relayout) {
+            B->relayout = false;
+            fit_font();
+            layout();
+        }
         const int shift = Shift_st_curr;
         const int level = current().level;
         if (key == K_ESC) {
@@ -618,6 +656,11 @@ int lm_level_browser(const LmBrowseSetup* setup)
     }
     winfo[B->wno].form->BtnHost = VcMainWdo;
     place_window();
+    std::unique_ptr<FollowMain> follow;
+    if (TWdoForm* m = winfo[VcMainWdo].form) {
+        follow = std::make_unique<FollowMain>();
+        m->installEventFilter(follow.get());
+    }
     fit_font();
     open_floppy_panel();
     if (setup->titleText > 0)
@@ -628,6 +671,11 @@ int lm_level_browser(const LmBrowseSetup* setup)
         build_list(p);
     layout();
     for (;;) {
+        if (B->relayout) {
+            B->relayout = false;
+            fit_font();
+            layout();
+        }
         LmBrowseList& l = current();
         select_list(B->cur);
         show_help();
@@ -667,6 +715,7 @@ int lm_level_browser(const LmBrowseSetup* setup)
             layout();
         }
     }
+    follow.reset();
     B->path->level = current().level;
     for (int p = B->usedCount - 1; p >= 0; --p)
         free_list(p);
