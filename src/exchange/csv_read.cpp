@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -543,6 +544,12 @@ int ex_read_csv(const QByteArray& data, const QString& name, ExBill* out, QStrin
     if (out->nodes.empty())
         return fail(header_line, QStringLiteral("the file has a header line but no rows of a "
                                                 "bill after it"));
+    const bool has_item = std::any_of(out->nodes.begin(), out->nodes.end(), [](const ExNode& n) {
+        return n.kind == ExNode::Item && !n.note;
+    });
+    if (!has_item)
+        return fail(header_line, QStringLiteral("no row after the header is an item (an item has "
+                                                "a unit or a quantity); is the header right?"));
     out->rtl = hebrew_texts > latin_texts;
     return 0;
 }
