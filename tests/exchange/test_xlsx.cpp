@@ -404,6 +404,19 @@ TEST(XlsxWrite, HalfCentsRoundAsTheProgramRoundsThem)
     EXPECT_FALSE(ev.bad);
 }
 
+// A cell holds 32,767 bytes: a longer description is cut at a character,
+// the workbook still written.
+TEST(XlsxWrite, OverlongTextsAreCut)
+{
+    ExPriced bid = sample_priced(true);
+    bid.rows[2].title = QString(20000, QChar(0x05D0)); // 40,000 bytes of UTF-8
+    const QString path = temp_file("long.xlsx");
+    QString error;
+    ASSERT_EQ(ex_write_xlsx(bid, path, &error), 0) << error.toStdString();
+    const QString cut = read_sheet(path, nullptr).at("B9").text;
+    EXPECT_EQ(cut, QString(16383, QChar(0x05D0)));
+}
+
 TEST(XlsxWrite, ReplacesAnOldFileAndFailsCleanly)
 {
     const QString path = temp_file("old.xlsx");
