@@ -216,7 +216,8 @@ TEST(CsvRead, BadInput)
 // message, never crashes, and a bill read has items.
 TEST(CsvRead, DamagedFilesAreReadOrRefused)
 {
-    const QByteArray good = "\xEF\xBB\xBFCode;Description;Unit;Quantity;Level\r\n"
+    const QByteArray good = "\xEF\xBB\xBF"
+                            "Code;Description;Unit;Quantity;Level\r\n"
                             "01;\"Works; \"\"all\"\"\";;;1\r\n"
                             "01.1;Item;m2;1,5;\r\n;Note;note;;\r\n";
     std::mt19937 rng(11);
