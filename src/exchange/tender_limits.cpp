@@ -14,6 +14,8 @@ const struct {
     char16_t from;
     const char* to;
 } spelled[] = {
+    // German umlauts as German writes them without the marks.
+    {u'ä', "ae"},     {u'ö', "oe"},  {u'ü', "ue"}, {u'Ä', "Ae"}, {u'Ö', "Oe"},   {u'Ü', "Ue"},
     {u'ß', "ss"},     {u'Æ', "AE"},  {u'æ', "ae"}, {u'Œ', "OE"}, {u'œ', "oe"},   {u'Ø', "O"},
     {u'ø', "o"},      {u'Đ', "D"},   {u'đ', "d"},  {u'Ł', "L"},  {u'ł', "l"},    {u'€', "EUR"},
     {u'‘', "'"},      {u'’', "'"},   {u'‚', ","},  {u'“', "\""}, {u'”', "\""},   {u'„', "\""},
@@ -108,7 +110,7 @@ int ex_unit_code(const QString& unit)
             {1, "m3 cbm cum cu.m mc מ\"ק"},
             {2, "m2 qm sqm sq.m mq מ\"ר"},
             {3, "m ml lm lfm rm mtr metre meter מטר מ' מ\"א"},
-            {4, "t to tn ton tons tonne tonnes טון"},
+            {4, "t to tn tm ton tons tonne tonnes טון"},
             {5, "u ud uds un unit units ea each no nr nos pc pcs piece pieces st stk stck stück "
                 "stueck item items unidad unidades יח יח' יחידה"},
             {7, "h hr hrs hour hours std stunde stunden hora horas ש\"ע"},

@@ -9,10 +9,10 @@
 constexpr int EX_DESCRIPTION_MAX = 4000;
 
 // The text with every character code page 862 lacks replaced: letters lose
-// their accents (é -> e), ß -> ss, typographic quotes and dashes become
-// plain ones, anything else '?'. Tabs and other control characters become
-// blanks; line breaks stay when keep_breaks, else blanks. *replaced (may be
-// null) gets the characters that were replaced, each once.
+// their accents (é -> e), German umlauts are spelled out (ü -> ue), typographic quotes and dashes
+// become plain ones, anything else '?'. Tabs and other control characters become blanks; line
+// breaks stay when keep_breaks, else blanks. *replaced (may be null) gets the characters that were
+// replaced, each once.
 QString ex_fit_codepage(const QString& text, bool keep_breaks, QString* replaced);
 
 // The text cut to at most `bytes` stored bytes (code page 862: one byte a

@@ -125,7 +125,7 @@ TEST(BillToTender, GroupsBecomeLevelsAndEveryDecisionIsReported)
                               "0,1,2,1,2,0 u6 q0 1.2.1.9 Deep trenches",
                               "0,1,2,1,3,0 u5 q4 Trench over 3 m deep",
                               "0,1,2,1,4,0 u0 q12.345 Backfill with gravel\n(unit: wagons)",
-                              "0,2,1,1,1,0 u1 q0.0004 Beton C25/30 fur Fundamente",
+                              "0,2,1,1,1,0 u1 q0.0004 Beton C25/30 fuer Fundamente",
                               "0,2,1,1,2,0 u6 q0 Prices include formwork",
                           })
                   .join("\n")
@@ -252,10 +252,10 @@ TEST(TenderLimits, UnitsOfOtherProgramsFindOurCodes)
     const struct {
         const char* unit;
         int code;
-    } cases[] = {{"m3", 1},   {"m³", 1},   {" M2 ", 2},  {"m²", 2},  {"ml", 3},   {"t", 4},
-                 {"ud", 5},   {"St", 5},   {"Stk.", 5},  {"h", 7},   {"kg", 9},   {"psch", 10},
-                 {"PA", 10},  {"mes", 19}, {"l", 23},    {"km", 25}, {"mm", 37},  {"יח'", 5},
-                 {"מ\"ק", 1}, {"מ״ר", 2},  {"wagon", 0}, {"", 0},    {"m2/cm", 0}};
+    } cases[] = {{"m3", 1},    {"m³", 1},   {" M2 ", 2}, {"m²", 2},    {"ml", 3},  {"Tm", 4},
+                 {"t", 4},     {"ud", 5},   {"St", 5},   {"Stk.", 5},  {"h", 7},   {"kg", 9},
+                 {"psch", 10}, {"PA", 10},  {"mes", 19}, {"l", 23},    {"km", 25}, {"mm", 37},
+                 {"יח'", 5},   {"מ\"ק", 1}, {"מ״ר", 2},  {"wagon", 0}, {"", 0},    {"m2/cm", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(ex_unit_code(QString::fromUtf8(c.unit)), c.code) << c.unit;
 }

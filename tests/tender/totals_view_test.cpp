@@ -3,6 +3,7 @@
 // previous value, and the last value marked.
 #include "bidder_fixture.h"
 #include "shell/texts.h"
+#include "tender/submission.h"
 #include "tender/totals.h"
 #include "tender/totals_view.h"
 
@@ -103,4 +104,24 @@ TEST_F(TotalsView, WithoutGeneralLinesTheTenderTotalIsLast)
     EXPECT_EQ(v.lines[v.count - 1].level, 0);
     EXPECT_EQ(v.lines[v.count - 1].last, 1);
     EXPECT_STREQ(v.lines[0].label, " 01 total"); // no level names given
+}
+
+// A general line that comes to an exact half cent (7% of 1,234.50 is
+// 86.415): the window rounds the discount as the bid does, so its last
+// value is the total the bid is submitted with.
+TEST_F(TotalsView, AHalfCentDiscountShowsTheBidsTotal)
+{
+    QJsonObject src = source(QJsonArray{0, 2, 2, 0, 3, 0});
+    src.insert("levels", QJsonArray{level("M", {0, 1}), level("R", {0, 1, 1})});
+    src.insert("items", QJsonArray{item({0, 1, 1, 0, 1, 0}, 1234.5, 1)});
+    src.insert("discount_lines", QJsonArray{QJsonObject{{"label", "a"}, {"percent", 7}}});
+    open(src);
+    ASSERT_EQ(lm_totals_refresh(0, 0, nullptr), 0);
+    const short n[LM_LEVELS] = {0, 1, 1};
+    LmTotalsView v;
+    ASSERT_EQ(lm_totals_view(n, 2, nullptr, &v), 0);
+    EXPECT_STREQ(v.lines[v.count - 1].value_text, "   1,148.08");
+    LmBid bid;
+    ASSERT_EQ(lm_bid_compute(&bid), 0);
+    EXPECT_DOUBLE_EQ(v.lines[v.count - 1].value, bid.grand_total);
 }

@@ -1,6 +1,8 @@
 // tender-tool: the issuer's side. Makes tender pairs from JSON, dumps them
-// back, runs the opening gates and generates synthetic tenders.
+// back, runs the opening gates, generates synthetic tenders, imports bills
+// of other programs and exports priced tenders for them.
 #include "exchange/tender_json.h"
+#include "exchange_commands.h"
 
 #include "shell/catalogue_path.h"
 #include "shell/state.h"
@@ -26,9 +28,14 @@ const char usage[] =
     "  tender-tool dump TENDER\n"
     "  tender-tool check TENDER\n"
     "  tender-tool generate --items N [--levels 2|3] [--seed S] [--hebrew] [--force] TENDER\n"
+    "  tender-tool import [--with-prices] [--force] FILE TENDER\n"
+    "  tender-tool export TENDER OUT\n"
     "TENDER is the path of the pair with or without \".lrm\".\n"
     "dump reads a copy of the pair and never writes it. check opens the pair as\n"
-    "the program does: like the program, it rebuilds a missing or damaged index.\n";
+    "the program does: like the program, it rebuilds a missing or damaged index.\n"
+    "import reads FIEBDC-3 (.bc3), GAEB DA XML X83 (.x83) or CSV (.csv) and reports\n"
+    "every change it made to fit the tender; export writes .csv, .xlsx or .x84 (for\n"
+    "a tender imported from .x83) with the program's amounts and totals.\n";
 
 int fail(const QString& message)
 {
@@ -212,6 +219,10 @@ int main(int argc, char** argv)
         return cmd_check(args);
     if (cmd == "generate")
         return cmd_generate(args);
+    if (cmd == "import")
+        return tt_cmd_import(args, usage);
+    if (cmd == "export")
+        return tt_cmd_export(args, usage);
     std::fputs(usage, stderr);
     return 2;
 }
