@@ -18,7 +18,8 @@ struct Names {
 // UTF-8 literals: Hebrew in reading order.
 const Names names[] = {
     {CSV_CODE, "Code", "קוד",
-     "no|no.|number|item no|item no.|item number|ref|reference|pos|position|מספר|מס'|מספר סעיף"},
+     "no|no.|number|item no|item no.|item number|ref|reference|pos|position|מספר|מס'|מס\"ד|מספר "
+     "סעיף"},
     {CSV_DESCRIPTION, "Description", "תיאור",
      "desc|title|text|short text|item description|תאור|תיאור הסעיף|כותרת"},
     {CSV_UNIT, "Unit", "יחידה", "units|uom|unit of measure|יח'|יחידת מידה"},

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -176,18 +177,29 @@ QChar detect_separator(QStringView text, qsizetype from)
 {
     int tabs = 0, semis = 0, commas = 0;
     bool quoted = false;
+    bool field_start = true; // only blanks since the last separator
     for (qsizetype i = from; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == QChar('"'))
-            quoted = !quoted;
-        else if (!quoted && line_end(c))
+        if (quoted) {
+            quoted = c != QChar('"'); // a doubled quote closes and opens again
+            continue;
+        }
+        if (line_end(c))
             break;
-        else if (!quoted && c == QChar('\t'))
+        // A quote opens a quoted value only at its start: "מ"ק" inside a
+        // value is a Hebrew abbreviation.
+        if (c == QChar('"') && field_start) {
+            quoted = true;
+            continue;
+        }
+        if (c == QChar('\t'))
             ++tabs;
-        else if (!quoted && c == QChar(';'))
+        else if (c == QChar(';'))
             ++semis;
-        else if (!quoted && c == QChar(','))
+        else if (c == QChar(','))
             ++commas;
+        field_start = c == QChar('\t') || c == QChar(';') || c == QChar(',') ||
+                      (field_start && c == QChar(' '));
     }
     if (tabs > 0 && tabs >= semis && tabs >= commas)
         return QChar('\t');
@@ -532,6 +544,12 @@ int ex_read_csv(const QByteArray& data, const QString& name, ExBill* out, QStrin
     if (out->nodes.empty())
         return fail(header_line, QStringLiteral("the file has a header line but no rows of a "
                                                 "bill after it"));
+    const bool has_item = std::any_of(out->nodes.begin(), out->nodes.end(), [](const ExNode& n) {
+        return n.kind == ExNode::Item && !n.note;
+    });
+    if (!has_item)
+        return fail(header_line, QStringLiteral("no row after the header is an item (an item has "
+                                                "a unit or a quantity); is the header right?"));
     out->rtl = hebrew_texts > latin_texts;
     return 0;
 }

@@ -94,7 +94,7 @@ int ex_write_csv(const ExPriced& bid, const QString& path, QString* error)
     put(&out, head);
     for (const ExRow& row : bid.rows) {
         Line l;
-        l.cells[CSV_CODE] = text(row.code);
+        l.cells[CSV_CODE] = text(row.source_code.isEmpty() ? row.code : row.source_code);
         l.cells[CSV_DESCRIPTION] = text(row.title);
         if (row.kind == ExRow::Level) {
             l.cells[CSV_TYPE] = csv_row_type_name(CSV_ROW_GROUP, he);

@@ -26,6 +26,7 @@ const char letters[] = "ABCDEFGH";
 constexpr int heading_row = 5;            // the column headings; the bill starts below
 constexpr std::size_t formula_max = 8000; // spreadsheets refuse formulas over 8192 characters
 constexpr int sum_args_max = 255;         // nor more arguments to one function
+constexpr int cell_text_max = 32767;      // bytes of a string cell
 
 std::string ref(int col, int row)
 {
@@ -177,11 +178,21 @@ struct Out {
         if (err == LXW_NO_ERROR && e != LXW_NO_ERROR)
             err = e;
     }
+    // A cell holds at most 32,767 bytes: a longer text is cut at a
+    // character's start rather than failing the whole export.
     void text(int row, int col, const QString& s, lxw_format* f)
     {
-        if (!s.isEmpty())
-            check(worksheet_write_string(ws, static_cast<lxw_row_t>(row),
-                                         static_cast<lxw_col_t>(col), s.toUtf8().constData(), f));
+        if (s.isEmpty())
+            return;
+        QByteArray b = s.toUtf8();
+        if (b.size() > cell_text_max) {
+            qsizetype n = cell_text_max;
+            while (n > 0 && (static_cast<unsigned char>(b[n]) & 0xC0) == 0x80)
+                --n;
+            b.truncate(n);
+        }
+        check(worksheet_write_string(ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
+                                     b.constData(), f));
     }
     void number(int row, int col, double v, lxw_format* f)
     {
@@ -258,8 +269,10 @@ int ex_write_xlsx(const ExPriced& bid, const QString& path, QString* error)
     for (std::size_t i = 0; i < bid.rows.size(); ++i) {
         const ExRow& r = bid.rows[i];
         const int sr = laid[i].row;
+        // The issuer's own code goes back to the issuer.
+        const QString& code = r.source_code.isEmpty() ? r.code : r.source_code;
         if (r.kind == ExRow::Level) {
-            o.text(sr, COL_CODE, r.code, f.bold);
+            o.text(sr, COL_CODE, code, f.bold);
             o.text(sr, COL_TEXT, r.title, f.wrap_bold);
             o.formula(sr, COL_AMOUNT, "=ROUND(" + sum_of(laid[i].parts) + ",2)", round2(r.total),
                       f.money_bold);
@@ -273,7 +286,7 @@ int ex_write_xlsx(const ExPriced& bid, const QString& path, QString* error)
                       r.net, f.money_bold);
             continue;
         }
-        o.text(sr, COL_CODE, r.code, nullptr);
+        o.text(sr, COL_CODE, code, nullptr);
         o.text(sr, COL_TEXT, r.title, f.wrap);
         o.text(sr, COL_UNIT, r.unit_name, nullptr);
         if (r.unit == 6)

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace
 {
@@ -117,6 +118,10 @@ const ReadCase read_cases[] = {
      "01,עבודות עפר,,,\n"
      "01.001,חפירה,מ\"ק,100,25\n",
      true, "G1 01|עבודות עפר\nI2 01.001|חפירה|מ\"ק|100|25"},
+    {"quotes inside unquoted Hebrew header names do not hide the separator",
+     "מס\"ד;תיאור;יח';כמות;סה\"כ\n"
+     "1;ריצוף;מ\"ר;12,5;\n",
+     false, "I1 1|ריצוף|מ\"ר|12.5|0"},
     {"an export's rows: summary rows skipped, level column, guarded texts",
      "Code,Description,Unit,Quantity,Unit price,Amount,Type,Level,Total,Discount %,Net\n"
      "01,Earthworks,,,,,level,1,100.00,0.00,100.00\n"
@@ -161,6 +166,8 @@ const BadCase bad_cases[] = {
     {"empty file", "", false, "empty", 1},
     {"byte-order mark and blank lines only", "\xEF\xBB\xBF\n\n", false, "empty", 3},
     {"header only", "Code,Description\n\n", false, "no rows", 1},
+    {"groups and notes but no item", "Code,Description,Unit\n01,A,\n,B,note\n", false,
+     "no row after the header is an item", 1},
     {"no description column", "Code,Unit,Quantity\n1,m,2\n", false, "no description column", 1},
     {"unterminated quote", "Description,Unit\nA,m\n\"B,m\nC,m\n", false, "not closed", 3},
     {"text after a closing quote", "Description,Unit\n\"A\"x,m\n", false, "closing quote", 2},
@@ -202,6 +209,42 @@ TEST(CsvRead, BadInput)
             << c.what << ": " << error.toStdString();
         EXPECT_NE(error.toStdString().find(c.piece), std::string::npos)
             << c.what << ": " << error.toStdString();
+    }
+}
+
+// Damaged copies of a good file: every one is read or refused with a
+// message, never crashes, and a bill read has items.
+TEST(CsvRead, DamagedFilesAreReadOrRefused)
+{
+    const QByteArray good = "\xEF\xBB\xBF"
+                            "Code;Description;Unit;Quantity;Level\r\n"
+                            "01;\"Works; \"\"all\"\"\";;;1\r\n"
+                            "01.1;Item;m2;1,5;\r\n;Note;note;;\r\n";
+    std::mt19937 rng(11);
+    const char bytes[] = {'"', ';', ',', '\t', '\r', '\n', '\xD7', '\0', '1', '.', ' '};
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray data = good;
+        for (int k = 0, n = 1 + static_cast<int>(rng() % 4); k < n; ++k) {
+            const int at = static_cast<int>(rng() % static_cast<unsigned>(data.size()));
+            switch (rng() % 3) {
+            case 0:
+                data[at] = bytes[rng() % sizeof bytes];
+                break;
+            case 1:
+                data.remove(at, 1);
+                break;
+            default:
+                data.insert(at, bytes[rng() % sizeof bytes]);
+            }
+        }
+        ExBill bill;
+        QString error;
+        const int rc = ex_read_csv(data, QStringLiteral("d.csv"), &bill, &error);
+        ASSERT_TRUE(rc == 0 || rc == 1) << data.toHex().toStdString();
+        if (rc == 0)
+            EXPECT_FALSE(bill.nodes.empty()) << data.toHex().toStdString();
+        else
+            EXPECT_TRUE(error.startsWith(QStringLiteral("d.csv, line "))) << error.toStdString();
     }
 }
 

@@ -13,8 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStringList>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <cstdio>
@@ -402,6 +404,19 @@ TEST(XlsxWrite, HalfCentsRoundAsTheProgramRoundsThem)
     EXPECT_FALSE(ev.bad);
 }
 
+// A cell holds 32,767 bytes: a longer description is cut at a character,
+// the workbook still written.
+TEST(XlsxWrite, OverlongTextsAreCut)
+{
+    ExPriced bid = sample_priced(true);
+    bid.rows[2].title = QString(20000, QChar(0x05D0)); // 40,000 bytes of UTF-8
+    const QString path = temp_file("long.xlsx");
+    QString error;
+    ASSERT_EQ(ex_write_xlsx(bid, path, &error), 0) << error.toStdString();
+    const QString cut = read_sheet(path, nullptr).at("B9").text;
+    EXPECT_EQ(cut, QString(16383, QChar(0x05D0)));
+}
+
 TEST(XlsxWrite, ReplacesAnOldFileAndFailsCleanly)
 {
     const QString path = temp_file("old.xlsx");
@@ -486,11 +501,102 @@ TEST(CsvRoundTrip, ImportPriceExport)
             << error.toStdString();
         EXPECT_EQ(back.nodes.size(), priced.rows.size()) << fixture;
         EXPECT_EQ(back.rtl, bill.rtl) << fixture;
+        // The issuer's codes go back in the export.
+        QStringList sent, returned;
+        for (const ExNode& n : bill.nodes)
+            if (!n.code.isEmpty())
+                sent << n.code;
+        for (const ExNode& n : back.nodes)
+            if (!n.code.isEmpty() && sent.contains(n.code))
+                returned << n.code;
+        EXPECT_EQ(returned, sent) << fixture;
 
         const QString out_xlsx = temp_file(fixture) + ".out.xlsx";
         ASSERT_EQ(ex_write_xlsx(priced, out_xlsx, &error), 0) << error.toStdString();
         EXPECT_GT(check_sheet(priced, out_xlsx), 0) << fixture;
     }
+}
+
+// ---- the same through tender-tool, as a user does it ------------------------
+
+struct ToolRun {
+    int code = -1;
+    QString out, err;
+};
+
+ToolRun tool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(TENDER_TOOL), args);
+    ToolRun r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+bool tool_imports()
+{
+    const ToolRun r = tool({});
+    return (r.out + r.err).contains(QStringLiteral("tender-tool import"));
+}
+
+TEST(CsvTool, ImportPriceExportBothWays)
+{
+    if (!tool_imports())
+        GTEST_SKIP() << "tender-tool has no import command in this build";
+    const QString dir = QString::fromStdString(testsupport::temp_dir());
+    for (const char* fixture : {"bill-en.csv", "bill-he.csv"}) {
+        const QString tender = dir + "/" + QLatin1String(fixture) + ".t";
+        ToolRun r =
+            tool({"import", QStringLiteral(EXCHANGE_DATA "/") + QLatin1String(fixture), tender});
+        ASSERT_EQ(r.code, 0) << fixture << ": " << r.err.toStdString();
+        // The bidder prices it: dump, edit, make again.
+        r = tool({"dump", tender});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        QJsonObject src = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QJsonArray items = src.value(QStringLiteral("items")).toArray();
+        for (int i = 0; i < items.size(); ++i) {
+            QJsonObject it = items[i].toObject();
+            it[QStringLiteral("price")] = 7.005 + 1.25 * i;
+            items[i] = it;
+        }
+        src[QStringLiteral("items")] = items;
+        src[QStringLiteral("discount_lines")] =
+            QJsonArray{QJsonObject{{"label", "General discount"}, {"percent", 2.5}}};
+        const QString json = dir + "/priced.json";
+        {
+            QFile f(json);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QJsonDocument(src).toJson());
+        }
+        r = tool({"make", "--force", json, tender});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        ExPriced priced;
+        QString error;
+        ASSERT_EQ(ex_read_priced(tender, &priced, &error), 0) << error.toStdString();
+
+        const QString csv = tender + ".out.csv", xlsx = tender + ".out.xlsx";
+        r = tool({"export", tender, csv});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(cents(csv_grand_total(csv), priced.grand_total)) << fixture;
+        r = tool({"export", tender, xlsx});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_GT(check_sheet(priced, xlsx), 0) << fixture;
+    }
+    // A broken file: a message naming the line, and no tender.
+    const QString bad = dir + "/bad.csv";
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Description,Unit,Quantity\nA,m,1\nB,m,twelve\n");
+    }
+    const ToolRun r = tool({"import", bad, dir + "/bad"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("line 3"))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir + "/bad.lrm"));
 }
 
 } // namespace
