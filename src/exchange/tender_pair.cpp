@@ -118,11 +118,19 @@ int write_pair(const std::vector<TtRecord>& records, bool raw_g, const QString& 
         *error = QStringLiteral("cannot create %1 (store code %2)").arg(shown).arg(isam_err);
         return 1;
     }
+    // One transaction for all records: a statement of its own each would
+    // write the journal and the pages again for every record.
+    if (lm_store_begin() != 0) {
+        *error = QStringLiteral("cannot write %1 (store code %2)").arg(shown).arg(isam_err);
+        lm_close_file(LM_DEF_TENDER);
+        return 1;
+    }
     for (const TtRecord& r : records) {
         if (raw_g && &r == &records.back())
             break; // a given G goes last, durably, below
         int rc = lm_add_record(r.bytes.constData(), static_cast<int>(r.bytes.size()));
         if (rc != 0) {
+            lm_store_rollback();
             *error = rc == LM_ERR_DUPLICATE
                          ? QStringLiteral("two records have the key %1").arg(key_text(r.bytes))
                          : QStringLiteral("cannot add record %1 (store code %2)")
@@ -131,6 +139,11 @@ int write_pair(const std::vector<TtRecord>& records, bool raw_g, const QString& 
             lm_close_file(LM_DEF_TENDER);
             return 1;
         }
+    }
+    if (int rc = lm_store_commit(); rc != 0) {
+        *error = QStringLiteral("cannot write %1 (store code %2)").arg(shown).arg(rc);
+        lm_close_file(LM_DEF_TENDER);
+        return 1;
     }
     // The last write is durable, which flushes everything written before it.
     lm_close_file(LM_DEF_TENDER);
