@@ -6,6 +6,7 @@
 #include "exchange/tender_json.h"
 #include "test_support.h"
 
+#include "tool_run.h"
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -13,6 +14,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <cmath>
+
 #include <gtest/gtest.h>
 #include <map>
 
@@ -604,41 +606,17 @@ TEST(Bc3Tender, RealBudgetBecomesATender)
     EXPECT_EQ(t["header"].toObject()["code"].toString(), QStringLiteral("OBRA"));
 }
 
-namespace
-{
-
-struct ToolRun {
-    int code = -1;
-    QByteArray out, err;
-};
+using exchange_test::ToolRun;
 
 ToolRun tool(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral(TENDER_TOOL), args);
-    ToolRun r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return exchange_test::tender_tool(args);
 }
-
-bool tool_imports()
-{
-    const ToolRun r = tool({});
-    return (r.out + r.err).contains("tender-tool import");
-}
-
-} // namespace
 
 // As a user does it: import the real budget with the tool, check the tender
 // and read it back; a bad file leaves no tender.
 TEST(Bc3Tool, ImportCheckAndDump)
 {
-    if (!tool_imports())
-        GTEST_SKIP() << "tender-tool has no import command in this build";
     const QString dir = QString::fromStdString(testsupport::temp_dir());
     const QString path = dir + "/road";
     ToolRun r = tool(

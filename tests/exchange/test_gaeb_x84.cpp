@@ -6,6 +6,7 @@
 #include "platform/rounding.h"
 #include "test_support.h"
 
+#include "tool_run.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QXmlStreamReader>
+
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -502,25 +504,11 @@ TEST(GaebX84, DeepTreeBackWhole)
     EXPECT_EQ(x.boq_totals.value("Total"), QStringLiteral("47.53"));
 }
 
-struct ToolRun {
-    int code = -1;
-    QByteArray out, err;
-};
+using exchange_test::ToolRun;
 
-ToolRun tender_tool(const QStringList& args, const QByteArray& input = {})
+ToolRun tender_tool(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral(TENDER_TOOL), args);
-    if (!input.isEmpty())
-        p.write(input);
-    p.closeWriteChannel();
-    ToolRun r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return exchange_test::tender_tool(args);
 }
 
 // As a user does it: import small.x83 with the tool, price it (dump, edit

@@ -9,6 +9,7 @@
 #include "tender/tender_records.h"
 #include "test_support.h"
 
+#include "tool_run.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -519,34 +521,15 @@ TEST(CsvRoundTrip, ImportPriceExport)
 
 // ---- the same through tender-tool, as a user does it ------------------------
 
-struct ToolRun {
-    int code = -1;
-    QString out, err;
-};
+using exchange_test::ToolRun;
 
 ToolRun tool(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral(TENDER_TOOL), args);
-    ToolRun r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-bool tool_imports()
-{
-    const ToolRun r = tool({});
-    return (r.out + r.err).contains(QStringLiteral("tender-tool import"));
+    return exchange_test::tender_tool(args);
 }
 
 TEST(CsvTool, ImportPriceExportBothWays)
 {
-    if (!tool_imports())
-        GTEST_SKIP() << "tender-tool has no import command in this build";
     const QString dir = QString::fromStdString(testsupport::temp_dir());
     for (const char* fixture : {"bill-en.csv", "bill-he.csv"}) {
         const QString tender = dir + "/" + QLatin1String(fixture) + ".t";
@@ -556,7 +539,7 @@ TEST(CsvTool, ImportPriceExportBothWays)
         // The bidder prices it: dump, edit, make again.
         r = tool({"dump", tender});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
-        QJsonObject src = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QJsonObject src = QJsonDocument::fromJson(r.out).object();
         QJsonArray items = src.value(QStringLiteral("items")).toArray();
         for (int i = 0; i < items.size(); ++i) {
             QJsonObject it = items[i].toObject();
@@ -595,7 +578,7 @@ TEST(CsvTool, ImportPriceExportBothWays)
     }
     const ToolRun r = tool({"import", bad, dir + "/bad"});
     EXPECT_EQ(r.code, 2);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("line 3"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("line 3")) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir + "/bad.lrm"));
 }
 
