@@ -270,8 +270,7 @@ int ex_read_priced(const QString& path, ExPriced* out, QString* error)
     for (const LmDiscountLine& l : lines) {
         if (l.percent == 0)
             break;
-        total = round2(total);
-        total -= round2(total * l.percent / 100);
+        total = lm_after_general_line(total, l.percent);
         ExDiscountLine dl;
         dl.label = stored_text(reinterpret_cast<const unsigned char*>(l.label), 20, rtl).trimmed();
         dl.percent = l.percent;

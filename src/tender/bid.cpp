@@ -183,8 +183,7 @@ int lm_bid_compute(LmBid* out)
     for (const LmDiscountLine& l : lines) {
         if (l.percent == 0)
             break;
-        total = round2(total);
-        total -= round2(total * l.percent / 100);
+        total = lm_after_general_line(total, l.percent);
     }
     out->grand_total = total;
     return 0;

@@ -298,3 +298,9 @@ int lm_write_discount_lines(const LmDiscountLine lines[LM_DISCOUNT_LINES])
     }
     return lm_store_commit() == 0 ? 0 : LM_TENDER_WRITE_FAILED;
 }
+
+double lm_after_general_line(double total, double percent)
+{
+    const double t = round2(total);
+    return t - round2(t * percent / 100);
+}

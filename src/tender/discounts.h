@@ -58,6 +58,11 @@ struct LmDiscountLine {
 // is missing (the lines read before it are kept); LM_TENDER_READ_FAILED.
 int lm_read_discount_lines(LmDiscountLine lines[LM_DISCOUNT_LINES]);
 
+// The total after one general line of `percent` (negative: a surcharge):
+// the total rounded to the cent, less its discount rounded to the cent. The
+// bid, the totals window and the exports all take a line this way.
+double lm_after_general_line(double total, double percent);
+
 // Lines before the first empty one.
 int lm_discount_line_count(const LmDiscountLine lines[LM_DISCOUNT_LINES]);
 

@@ -122,11 +122,9 @@ int lm_totals_view(const short* n, int list_level, const char* const* level_name
         if (g.percent == 0)
             break;
         LmTotalsLine& l = add(out, LM_LINE_GENERAL, 0);
-        // As the bid and the printed summary take each line: the discount is
-        // rounded, not the result, so that the window shows the bid's total
-        // also when a line comes to an exact half cent.
-        value = round2(value);
-        value -= round2(value * g.percent / 100);
+        // As the bid takes each line (the discount rounded, not the result),
+        // so that the window shows the bid's total also at an exact half cent.
+        value = lm_after_general_line(value, g.percent);
         set_value(l, value);
         percent_label(l, g.percent >= 0 ? 3533 : 3532, " %", g.percent);
     }
