@@ -58,7 +58,8 @@ int tt_cmd_import(const QStringList& args, const char* usage)
     if (reports.empty()) {
         print("nothing had to be changed to fit the tender");
     } else {
-        print(QString("%1 decisions (see docs/tender-format.md, \"Importing and exporting\"):").arg(reports.size()));
+        print(QString("%1 decisions (see docs/tender-format.md, \"Importing and exporting\"):")
+                  .arg(reports.size()));
         for (const ExReport& r : reports)
             print("  " + r.where + ": " + r.what);
     }
