@@ -158,7 +158,10 @@ TEST(GaebRead, SourceNotes)
     const QJsonObject group = note(b.nodes[1].source);
     EXPECT_EQ(group.value("el").toString(), QStringLiteral("BoQCtgy"));
     EXPECT_EQ(group.value("id").toString(), QStringLiteral("C_01_01"));
-    EXPECT_EQ(group.value("path").toArray(), (QJsonArray{QJsonArray{"01", "C_01"}}));
+    // Built by append: one array in braces would be taken for a copy of it.
+    QJsonArray group_path;
+    group_path.append(QJsonArray{"01", "C_01"});
+    EXPECT_EQ(group.value("path").toArray(), group_path);
     const QJsonObject remark = note(b.nodes[2].source);
     EXPECT_EQ(remark.value("el").toString(), QStringLiteral("Remark"));
     EXPECT_EQ(remark.value("id").toString(), QStringLiteral("R_1"));
