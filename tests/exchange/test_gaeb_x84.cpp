@@ -378,6 +378,23 @@ QString chain_of(const QByteArray& source)
 // small.x83 imported as a tender, priced in its JSON form (as dump, edit,
 // make --force would), computed as the program does, written as X84: every
 // figure of the X84 is the program's.
+// Prices the items of a dumped source in key order, notes left out, as
+// the bidder would; the number of items priced.
+template <std::size_t N> int price_in_order(QJsonObject& src, const double (&prices)[N])
+{
+    QJsonArray items = src.value("items").toArray();
+    std::size_t priced = 0;
+    for (int i = 0; i < items.size() && priced < N; ++i) {
+        QJsonObject it = items[i].toObject();
+        if (it.value("unit").toInt() == 6)
+            continue;
+        it.insert("price", prices[priced++]);
+        items[i] = it;
+    }
+    src.insert("items", items);
+    return static_cast<int>(priced);
+}
+
 TEST(GaebX84, RoundTripThroughATender)
 {
     const ExBill bill = fixture_bill();
@@ -389,17 +406,7 @@ TEST(GaebX84, RoundTripThroughATender)
     QJsonObject src;
     ASSERT_EQ(tt_dump(tender, &src, &error), 0) << error.toStdString();
     const double by_order[] = {2500, 480.5, 3.2, 14.5, 18.4, 61.75, 38.9, 412.004, 27.35};
-    QJsonArray items = src.value("items").toArray();
-    int priced_count = 0;
-    for (int i = 0; i < items.size(); ++i) {
-        QJsonObject it = items[i].toObject();
-        if (it.value("unit").toInt() == 6 || priced_count >= int(std::size(by_order)))
-            continue;
-        it.insert("price", by_order[priced_count++]);
-        items[i] = it;
-    }
-    ASSERT_EQ(priced_count, int(std::size(by_order)));
-    src.insert("items", items);
+    ASSERT_EQ(price_in_order(src, by_order), int(std::size(by_order)));
     QJsonArray levels = src.value("levels").toArray();
     ASSERT_GE(levels.size(), 3);
     QJsonObject discounted = levels[2].toObject();
@@ -525,17 +532,7 @@ TEST(GaebX84, ToolImportPriceExport)
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     QJsonObject src = QJsonDocument::fromJson(r.out).object();
     const double by_order[] = {1999.99, 480.5, 3.205, 14.5, 18.4, 61.75, 38.9, 412, 27.35};
-    QJsonArray items = src.value("items").toArray();
-    int priced_count = 0;
-    for (int i = 0; i < items.size(); ++i) {
-        QJsonObject it = items[i].toObject();
-        if (it.value("unit").toInt() == 6 || priced_count >= int(std::size(by_order)))
-            continue;
-        it.insert("price", by_order[priced_count++]);
-        items[i] = it;
-    }
-    ASSERT_EQ(priced_count, int(std::size(by_order)));
-    src.insert("items", items);
+    ASSERT_EQ(price_in_order(src, by_order), int(std::size(by_order)));
     QJsonArray levels = src.value("levels").toArray();
     ASSERT_GE(levels.size(), 4);
     QJsonObject discounted = levels[3].toObject();
