@@ -574,6 +574,17 @@ TEST(Bc3Fixture, BadInputIsRefusedNamingTheLine)
 
 // The real budget written as a tender: every item arrives, the chapters
 // become levels M, R and T, the file's units get our codes.
+// The tender a budget of four chapter depths made uses levels M, R and T.
+void expect_all_three_levels(const QJsonObject& t)
+{
+    std::map<QString, int> kinds;
+    for (const QJsonValue& v : t["levels"].toArray())
+        kinds[v["kind"].toString()]++;
+    EXPECT_GT(kinds["M"], 0);
+    EXPECT_GT(kinds["R"], 0);
+    EXPECT_GT(kinds["T"], 0);
+}
+
 TEST(Bc3Tender, RealBudgetBecomesATender)
 {
     ExBill bill = read_ok(load("road-maintenance.bc3"), true);
@@ -583,12 +594,7 @@ TEST(Bc3Tender, RealBudgetBecomesATender)
     ASSERT_EQ(ex_write_tender(bill, path, false, &reports, &error), 0) << error.toStdString();
     QJsonObject t;
     ASSERT_EQ(tt_dump(path, &t, &error), 0) << error.toStdString();
-    std::map<QString, int> kinds;
-    for (const QJsonValue& v : t["levels"].toArray())
-        kinds[v["kind"].toString()]++;
-    EXPECT_GT(kinds["M"], 0);
-    EXPECT_GT(kinds["R"], 0);
-    EXPECT_GT(kinds["T"], 0);
+    expect_all_three_levels(t);
     std::map<int, int> units;
     int notes = 0;
     for (const QJsonValue& v : t["items"].toArray()) {
@@ -628,12 +634,7 @@ TEST(Bc3Tool, ImportCheckAndDump)
     r = tool({"dump", path});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QJsonObject t = QJsonDocument::fromJson(r.out).object();
-    std::map<QString, int> kinds;
-    for (const QJsonValue& v : t["levels"].toArray())
-        kinds[v["kind"].toString()]++;
-    EXPECT_GT(kinds["M"], 0);
-    EXPECT_GT(kinds["R"], 0);
-    EXPECT_GT(kinds["T"], 0);
+    expect_all_three_levels(t);
     std::map<int, int> units;
     int priced = 0;
     for (const QJsonValue& v : t["items"].toArray()) {
